@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/UConnectionAlgemeen.h"
+#include "infrastructure/UConfiguratie.h"
+#include "platform/db/Dataset.h"
+
+namespace zr {
+
+// The data module of one call: its connection and the named datasets every query runs on.
+class TdmZaro {
+public:
+    TdmZaro();
+    ~TdmZaro();  // closes the connection
+    TdmZaro(const TdmZaro&) = delete;
+    TdmZaro& operator=(const TdmZaro&) = delete;
+
+    // Connects to the service's database and determines the data model version. Never throws.
+    bool InitDatamodule(const TWebService& service);
+    bool Connected() const { return connection_ != nullptr; }
+    db::Connection& Connection();  // throws db::DbError when not connected
+    TConnectionKind ConnectionKind() const { return kind_; }
+    // "3.0" or "3.1" once connected; empty before.
+    const std::string& DatamodelVersie() const { return datamodelVersie_; }
+
+    // Settings of TBINITIALISATIE. Kinds S, L (text), N1 (integer), N2 (number), D (date-time);
+    // any other kind returns `waarde` unchanged. Sets Gevonden. Database errors propagate.
+    db::Value LeesInitialisatie(std::string_view sectie, std::string_view item, db::Value waarde,
+                                std::string_view soort);
+    // Convenience forms of the above.
+    std::string LeesTekst(std::string_view sectie, std::string_view item);  // kind S
+    std::string LeesLogic(std::string_view sectie, std::string_view item);  // kind L
+    double LeesGetal(std::string_view sectie, std::string_view item);       // kind N2
+    DateTime LeesDatum(std::string_view sectie, std::string_view item);     // kind D
+    // The named column of the matching row as text; "" on no row or any error (never throws).
+    std::string LeesInitialisatieKolom(std::string_view sectie, std::string_view item,
+                                       std::string_view kolom);
+    bool Gevonden = false;
+
+    // DVOMSCHRIJVING of the row with DNKEY = key in a table named by the program; "" when none.
+    std::string GetOmschrijving(std::string_view tabel, long long key);
+    // DVPROCNAAM of TBPROCEDURES; "" for no key or no row, without a query for no key.
+    std::string GetProcedureNaam(std::optional<long long> key);
+    bool ViewBestaat(std::string_view view);
+    // Runs sql on TblTemp; true (TblTemp left open) when a column of that name comes back.
+    bool VeldBestaat(std::string_view kolom, const std::string& sql);
+    bool IsDatabaseVersie(std::string_view prefix);  // never throws
+    std::string LeesDatabaseVersie();
+    bool MinimaleDatabaseVersie(std::string_view minimum, std::string_view prefix);
+
+    // Records the version row in the settings table (insert or update). Errors propagate.
+    void SchrijfVersieRij(std::string_view sectie, std::string_view versie);
+
+    db::Dataset TblInstel{"TblInstel"};
+    db::Dataset TblLookup{"TblLookup"};
+    db::Dataset TblTemp{"TblTemp"};
+    db::Dataset TblWorker{"TblWorker"};
+    db::Dataset TblPublAanvrVergunningen{"TblPublAanvrVergunningen"};
+    db::Dataset TblTbWorker{"TblTbWorker"};
+    db::Dataset TblTbTermijnBewStappen{"TblTbTermijnBewStappen"};
+    db::Dataset TblTbActiviteiten{"TblTbActiviteiten"};
+
+private:
+    void KoppelProviders();
+    std::unique_ptr<db::Connection> connection_;
+    TConnectionKind kind_ = TConnectionKind::ckOnbekend;
+    std::string datamodelVersie_;
+};
+
+// The base of every object that reads itself from the database: borrows the data module and
+// its TblWorker dataset.
+class TZaroClass {
+public:
+    virtual ~TZaroClass() = default;
+    virtual void Koppel(TdmZaro& datamodule) {
+        FDatamodule = &datamodule;
+        FQuery = &datamodule.TblWorker;
+    }
+
+protected:
+    TdmZaro* FDatamodule = nullptr;
+    db::Dataset* FQuery = nullptr;
+};
+
+// "3.1.2" -> 30102: every "." becomes "0"; 0 for text that is not a number.
+int VersieNummer(std::string_view versie);
+
+// Runs sql on the dataset and returns the named (or first) column of the first row as text;
+// the default when there is no row, or with singleRow when the count is not 1, or when NULL.
+// The dataset is closed on every path; errors propagate.
+std::string QueryWaarde(db::Dataset& dataset, const std::string& sql, const db::Params& params,
+                        const std::string& standaard, bool singleRow,
+                        std::string_view kolom = {});
+// Opens the query; false (error swallowed) when it fails.
+bool OpenQuery(db::Dataset& dataset, const std::string& sql, const db::Params& params = {});
+inline bool IsLeeg(const db::Dataset& dataset) { return dataset.IsEmpty(); }
+
+}  // namespace zr

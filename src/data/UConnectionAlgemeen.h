@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "infrastructure/UConfiguratie.h"
+#include "platform/db/Dataset.h"
+
+namespace zr {
+
+enum class TConnectionKind : std::uint8_t {
+    ckOraTns = 0,
+    ckOraNet = 1,
+    ckSqlServer = 2,
+    ckPgs = 3,
+    ckPgr = 4,
+    ckSqlite = 5,
+    ckOnbekend = 255,
+};
+
+// Maps a Driver text (whole, ignoring case) to its kind; logs the text at level 3.
+TConnectionKind BepaalConnectionKind(std::string_view driver);
+
+// What a connection needs: engine and the connect string without the user (added per attempt).
+struct ConnectieParameters {
+    db::Engine engine = db::Engine::Sqlite;
+    std::string connectString;  // without user and password
+};
+
+// Builds the parameters of a kind; false for ckOnbekend (logs "Inifile niet goed gedefinieerd").
+bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
+                            ConnectieParameters& out);
+
+// The full connect string of one attempt (user and password quoted as the engine requires).
+std::string ConnectString(const ConnectieParameters& parameters, const std::string& user,
+                          const std::string& password);
+
+// Configures and opens a connection for the service: first under UserRaw, then once under the
+// deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the kind.
+std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind);
+
+}  // namespace zr

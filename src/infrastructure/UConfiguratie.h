@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+// One configured service library with its database connection.
+struct TWebService {
+    std::string Omschrijving;
+    std::string Dll;  // full path inside WebServicesMap
+    std::string Driver;
+    std::string Host;
+    int Port = 1521;
+    std::string Instance;
+    std::string Database;
+    std::string User;      // deciphered
+    std::string Password;  // deciphered
+    std::string Naam;      // DllBestand without its extension
+    std::string DllBestand;
+    std::string UserRaw;     // as written in the file
+    std::string OdbcDriver;  // optional ODBC driver name for the Oracle and SQL Server kinds
+    std::string Section;     // the INI section it was read from
+};
+
+// The settings of KOLT.INI. Immutable once loaded: a reload builds a new object.
+class TkvtConfiguratie {
+public:
+    // Reads <programmaMap>/<fileName>. `ok` tells whether at least one service was kept; the
+    // object holds whatever was read before a failure, as the process keeps it either way.
+    static std::shared_ptr<const TkvtConfiguratie> Laden(const std::filesystem::path& programmaMap,
+                                                         const std::string& fileName, bool& ok);
+
+    // The service whose Naam equals fileName without its last four characters, ignoring case;
+    // nullptr when none.
+    const TWebService* KiesWebService(std::string_view fileName) const;
+    const TWebService* Huidig() const { return Services.empty() ? nullptr : &Services.front(); }
+
+    std::string ListenAddress = "127.0.0.1";
+    int Port = 80;
+    std::string WebServicesMap;  // with trailing separator
+    std::vector<TWebService> Services;
+    std::string TargetNameSpace = "http://tempuri.org/";
+    std::string ProgrammaMap;  // with trailing separator
+    int LogLevel = 0;
+    std::string LogBestand;
+    std::vector<std::string> TestSwitches;
+};
+
+// The process-wide configuration, published as an immutable snapshot.
+namespace Configuratie {
+// The host program's folder (the host passes its home folder at library start).
+void SetProgrammaMap(const std::filesystem::path& folder);
+std::filesystem::path ProgrammaMap();
+
+std::shared_ptr<const TkvtConfiguratie> Huidige();  // nullptr when none is loaded
+void Publiceer(std::shared_ptr<const TkvtConfiguratie> configuratie);
+void Vrijgeven();  // clears the reference (readers keep their snapshot)
+}  // namespace Configuratie
+
+inline constexpr const char* kKoltIni = "KOLT.INI";
+
+}  // namespace zr

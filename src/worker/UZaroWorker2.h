@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "infrastructure/UConfiguratie.h"
+#include "platform/db/DateTime.h"
+#include "worker/UZaroWorker.h"
+
+namespace zr {
+
+// Error statuses of the set-up and checks; Verwerkingscode maps them to processing codes.
+enum Fout : std::uint8_t {
+    kFoutGeen = 0,
+    kFoutConfiguratie = 1,   // 100
+    kFoutService = 2,        // 999
+    kFoutDatabase = 3,       // 200
+    kFoutInvoer = 4,         // 300
+    kFoutNietGevonden = 5,   // 700
+    kFoutVersie = 7,         // 204
+    kFoutModules = 8,        // 701
+    kFoutOndergrens = 9,     // 711
+};
+
+class TZaroWorker2 : public TZaroWorker {
+public:
+    // Parser, configuration snapshot, log settings, service choice, data module. Never throws
+    // for a missing configuration, service or database: they become FFout.
+    void Init() override;
+    std::string_view ClassName() const override { return "TZaroWorker2"; }
+
+    bool HeeftFout() const { return FFout != kFoutGeen; }
+    std::uint8_t FoutStatus() const { return FFout; }
+    int Verwerkingscode() const;
+
+    static DateTime StrToDatum(std::string_view text);  // 0 for anything malformed; never throws
+    static std::string DatumTekst(std::string_view pattern, DateTime datum);  // "" for 0
+    static std::string GetDllVersie();
+
+    // Inserts or updates the "Versienummer" row of the section; nothing when HeeftFout or the
+    // query cannot be opened.
+    void RegistreerVersie(std::string_view sectie);
+
+    const TWebService* Service() const { return FService; }
+
+protected:
+    std::uint8_t FFout = kFoutGeen;
+    std::shared_ptr<const TkvtConfiguratie> FConfiguratie;  // this call's snapshot
+    const TWebService* FService = nullptr;                   // inside FConfiguratie
+};
+
+}  // namespace zr
