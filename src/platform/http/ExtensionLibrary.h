@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/http/KoltExtension.h"
+#include "platform/http/RequestHandler.h"
+
+namespace zr::http {
+
+// A request as the host hands it to a library.
+struct ExtensionRequest {
+    std::string method;
+    std::string scriptName;
+    std::string pathInfo;
+    std::string query;
+    std::string host;
+    std::string contentType;
+    std::optional<std::string> soapAction;
+    std::string_view body;  // borrowed from the request read off the socket
+};
+
+// A service library loaded with dlopen; unloaded when destroyed. Terminate must have been called
+// before, when Init succeeded: the owner decides when the last request has finished.
+class ExtensionLibrary {
+public:
+    // Loads the library and resolves its entry points; throws std::runtime_error with dlerror()'s
+    // text or the missing symbol, and when its ABI version is not ours.
+    static std::unique_ptr<ExtensionLibrary> Load(const std::filesystem::path& path);
+
+    // The library's entry points, resolved by Load.
+    struct Entries {
+        int (*version)();
+        int (*init)(const char*, const KoltHost*);
+        void (*handle)(const KoltRequest*, KoltResponse*);
+        void (*freeResponse)(KoltResponse*);
+        void (*terminate)();
+        int (*encrypt)(const char*, char*, size_t);
+    };
+    // Only Load makes one; the key keeps the constructor out of other hands.
+    class Key {
+        friend class ExtensionLibrary;
+        Key() = default;
+    };
+    ExtensionLibrary(Key, std::filesystem::path path, void* handle, const Entries& entries);
+    ExtensionLibrary(const ExtensionLibrary&) = delete;
+    ExtensionLibrary& operator=(const ExtensionLibrary&) = delete;
+    ~ExtensionLibrary();
+
+    const std::filesystem::path& Path() const { return path_; }
+
+    // Throws std::runtime_error when the library reports failure.
+    void Init(const std::filesystem::path& home, const KoltHost& host);
+    // Thread-safe; never throws for the library's own failures (it answers 500).
+    OutgoingResponse Handle(const ExtensionRequest& request) const;
+    void Terminate();
+    // The library's cipher text for plain; throws std::runtime_error when it fails.
+    std::string Encrypt(const std::string& plain) const;
+
+private:
+    std::filesystem::path path_;
+    void* handle_;
+    Entries entries_;
+};
+
+}  // namespace zr::http

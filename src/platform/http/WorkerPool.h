@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zr::http {
+
+// A fixed set of request threads fed by a bounded queue: work beyond the bound is refused, not
+// buffered, so a flood of requests costs a quick answer instead of memory.
+class WorkerPool {
+public:
+    WorkerPool(int threads, std::size_t queueBound);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    // Joins the threads after the queued work has run.
+    ~WorkerPool();
+
+    // False when the queue is full or the pool is shutting down; the task is then not run.
+    bool TryPost(std::function<void()> task);
+    // Waits until no task is queued or running; false when the deadline passed first.
+    bool WaitIdle(std::chrono::steady_clock::duration timeout);
+    // Refuses further work, runs what is queued and joins the threads.
+    void Shutdown();
+
+private:
+    void Work();
+
+    const std::size_t queueBound_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> queue_;
+    std::size_t running_ = 0;
+    bool shuttingDown_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace zr::http
