@@ -1,0 +1,1 @@
+// The exported C entry points of the service library (filled in by the service layer).
