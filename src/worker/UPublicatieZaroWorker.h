@@ -47,6 +47,12 @@ public:
     void MetaGetal(TXMLItem& ouder, std::string_view item, double standaard,
                    std::string_view element);
     void MetaMeerInfo(TXMLItem& ouder);
+    // The stored text (as stored) when it equals one of `toegestaan` ignoring case, else `standaard`.
+    void MetaKeuze(TXMLItem& ouder, std::string_view item,
+                   std::initializer_list<std::string_view> toegestaan, std::string_view standaard,
+                   std::string_view element);
+    // "true" only when the logical value is exactly "T", else "false".
+    void MetaVlag(TXMLItem& ouder, std::string_view item, std::string_view element);
 
     // ---- list (publication/list/)
     std::string zr_getpublicatie_lijst(std::string_view vanaf, std::string_view totmet);
