@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/FZaroDatamodule.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DateTime.h"
+
+namespace zr {
+
+class TOpzoekCache;
+
+// Category text of the detail reader: the case object then shows the establishment name.
+inline constexpr std::string_view kCategorieDetails = "Details";
+// Category texts of the list for which the B and O objects need no type lookup.
+inline constexpr std::string_view kCategorieProceduresBouw = "Procedures bouw";
+inline constexpr std::string_view kCategorieProceduresOverig = "Procedures overig";
+// Module codes of VwFrmAlleAanvragen where they differ from the module letters.
+inline constexpr std::string_view kAanvraagModuleHoreca = "C";
+inline constexpr std::string_view kAanvraagModuleMilieu = "E";
+
+// The case record of one permit case, read from the current row of its case view. The class
+// itself reads building (B, VWBOUWVERGOBJSTRSP) and other permits (O, VWOVVERGSTRAAT); the
+// module objects of H, M and W derive from it. Fields are public: the writers read them and the
+// list selection adjusts FCategorie, FSoortVergunning and FIpmType after Lees.
+class TObjBouwverg : public TZaroClass {
+  public:
+    // Fills the fields from the current row of `dataset` (which does not move). A missing
+    // column or a database error propagates.
+    virtual void Lees(const db::Dataset& dataset, std::string_view module,
+                      std::string_view categorie);
+
+    // Code-table lookups are remembered in `cache` when one is given (borrowed; may be null).
+    void ZetCache(TOpzoekCache* cache) { FCache = cache; }
+
+    // DvIpmOms of the first row of `sql` on TblTemp; "overig" when there is no row or it is
+    // empty. TblTemp is closed on every path.
+    std::string ZoekIpmOmschrijving(const std::string& sql, const db::Params& params);
+    // The phase text of the case; FBesluitdatum and FOntwerpbesluitdatum must be set.
+    std::string BepaalFase(std::string_view module, const db::Dataset& dataset);
+    // True when `tabel` (a program constant) has a row for `code` whose DlVerleend is "T".
+    bool IsVerleend(std::string_view code, std::string_view tabel);
+    // Status, OLO number, DMS code, establishment name and objection flag from
+    // VwFrmAlleAanvragen; empty and false when the view has no row for the case.
+    void LeesAanvraagInfo(std::string_view moduleCode, long long sleutel);
+
+    long long FSleutel = 0;
+    std::string FZaakcode;
+    std::string FCategorie;
+    std::string FWerkzaamheid;
+    std::string FPublBouwwerk;
+    DateTime FOntvangstdatum;
+    DateTime FBesluitdatum;
+    std::string FAardBesluit;
+    std::string FSoortVergunning;
+    std::string FModule;
+    std::string FInrichting;
+    DateTime FVerzenddatum;
+    DateTime FOntwerpbesluitdatum;
+    std::string FIpmType;
+    std::optional<std::vector<std::string>> FIpmActiviteiten;  // only module W has a list
+    std::string FFase;
+    std::string FStatus;
+    std::string FOloNummer;
+    std::string FDmsZaakcode;
+    std::string FInrichtingnaam;
+    bool FHeeftBezwaarBeroep = false;
+
+  protected:
+    // Type lookup by an integer key column of the case row in a type table (program constant).
+    std::string ZoekIpmType(std::string_view tabel, long long sleutel);
+    // DvOmschrijving of the first row of `sql` on TblTemp, "" when none; remembered per call
+    // under `soort` and the parameter value when a cache is set.
+    std::string ZoekOmschrijving(std::string_view soort, const std::string& sql,
+                                 const db::Params& params);
+
+    TOpzoekCache* FCache = nullptr;
+
+  private:
+    std::string Werkzaamheid(std::string_view tabel, long long sleutel);
+};
+
+}  // namespace zr
