@@ -7,7 +7,7 @@ namespace zr {
 
 // Appends time-stamped lines to a file, opening and closing it for every line.
 class TLogFile {
-public:
+  public:
     explicit TLogFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
     // Creates the file when missing (first writing "Created New Log File"), then appends
@@ -16,8 +16,12 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
+    void Append(std::string_view text);
     std::string fileName_;
 };
+
+// The local time now, formatted by strftime (for example "%H:%M:%S").
+std::string LokaleTijd(const char* format);
 
 }  // namespace zr

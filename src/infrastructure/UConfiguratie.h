@@ -28,7 +28,7 @@ struct TWebService {
 
 // The settings of KOLT.INI. Immutable once loaded: a reload builds a new object.
 class TkvtConfiguratie {
-public:
+  public:
     // Reads <programmaMap>/<fileName>. `ok` tells whether at least one service was kept; the
     // object holds whatever was read before a failure, as the process keeps it either way.
     static std::shared_ptr<const TkvtConfiguratie> Laden(const std::filesystem::path& programmaMap,

@@ -11,7 +11,7 @@ namespace zr {
 
 // The process-wide log: filters by level and serialises every line under one lock.
 class TktvLog {
-public:
+  public:
     static TktvLog& Instance();
 
     // Level 0 switches logging off; a folder that does not exist switches it off silently.
@@ -19,19 +19,22 @@ public:
     // later calls only change the level.
     void SetLog(const std::string& fileName, int level);
 
-    // Writes "source - text" when level <= the current level. Throws when the file cannot be written.
+    // Writes "source - text" when level <= the current level. Throws when the file cannot be
+    // written.
     void Log(int level, std::string_view source, std::string_view text);
 
     int Level() const;
 
-    // Writes "<title> terminated" (when a file is open) and drops the file; called at library unload.
+    // Writes "<title> terminated" (when a file is open) and drops the file; called at library
+    // unload.
     void Afsluiten(std::string_view applicationTitle);
 
     // Back to the state of a fresh process (level 0, no file). For tests.
     void Reset();
 
-private:
+  private:
     TktvLog() = default;
+    void WriteLocked(int level, std::string_view source, std::string_view text);  // lock held
     mutable std::mutex lock_;
     std::unique_ptr<TLogFile> logFile_;
     int level_ = 0;

@@ -1,0 +1,183 @@
+#include "infrastructure/UConfiguratie.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "infrastructure/UBexLib.h"
+#include "platform/ini/IniFile.h"
+
+namespace zr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths carried over from a Windows installation keep working: "\" reads as "/".
+std::string PortablePath(std::string value) {
+    std::replace(value.begin(), value.end(), '\\', '/');
+    return value;
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+    if (folder.empty()) return "./";
+    if (folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+// A library's service name: its file name without the extension ("X.dll" loses exactly its
+// last four characters); a name without extension stays whole.
+std::string ZonderExtensie(std::string_view fileName) {
+    const std::size_t point = fileName.rfind('.');
+    if (point == std::string_view::npos || point == 0) return std::string(fileName);
+    return std::string(fileName.substr(0, point));
+}
+
+std::string BestandsNaam(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The folder joined with a value of the file; an absolute value stands on its own.
+std::string InMap(const std::string& folder, const std::string& value) {
+    if (!value.empty() && value.front() == '/') return value;
+    return folder + value;
+}
+
+int LeesInt(const ini::IniFile& ini, std::string_view section, std::string_view key,
+            int standaard) {
+    const long long value = ini.ReadInteger(section, key, standaard);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        return standaard;
+    }
+    return static_cast<int>(value);
+}
+
+bool IsBestand(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+TWebService LeesService(const ini::IniFile& ini, const std::string& section,
+                        const std::string& webServicesMap, std::uint16_t key) {
+    TWebService service;
+    service.Section = section;
+    service.Omschrijving = ini.ReadString(section, "Omschrijving", "");
+    const std::string dll = PortablePath(ini.ReadString(section, "Dll", ""));
+    service.Dll = InMap(webServicesMap, dll);
+    service.DllBestand = BestandsNaam(service.Dll);
+    service.Naam = ZonderExtensie(service.DllBestand);
+    service.Driver = ini.ReadString(section, "Driver", "");
+    service.Host = ini.ReadString(section, "Host", "");
+    service.Port = LeesInt(ini, section, "Port", 1521);
+    service.Instance = ini.ReadString(section, "Instance", "");
+    service.Database = ini.ReadString(section, "Database", "");
+    service.UserRaw = ini.ReadString(section, "User", "");
+    service.User = Decrypt(service.UserRaw, key);
+    service.Password = Decrypt(ini.ReadString(section, "Password", ""), key);
+    service.OdbcDriver = ini.ReadString(section, "OdbcDriver", "");
+    return service;
+}
+
+void Lees(const ini::IniFile& ini, TkvtConfiguratie& config, bool& ok) {
+    config.ListenAddress = ini.ReadString("KoltServer", "ListenAddress", "127.0.0.1");
+    config.Port = LeesInt(ini, "KoltServer", "Port", 80);
+    config.WebServicesMap = WithTrailingSeparator(
+        InMap(config.ProgrammaMap,
+              PortablePath(ini.ReadString("KoltServer", "WebServicesMap", "WebServices"))));
+    std::error_code ec;
+    if (!fs::is_directory(config.WebServicesMap, ec)) return;
+
+    config.TargetNameSpace =
+        ini.ReadString("KoltServer", "TargetNameSpace", config.TargetNameSpace);
+    config.LogLevel = LeesInt(ini, "Log", "Level", 0);
+    config.LogBestand = PortablePath(ini.ReadString("Log", "Bestand", ""));
+
+    for (const std::string& key : ini.Keys("TestData")) {
+        if (ini.ReadSwitch("TestData", key)) config.TestSwitches.push_back(key);
+    }
+    const std::uint16_t credentialKey = CredentialKey();
+    for (const std::string& section : ini.Keys("WebServices")) {
+        if (!ini.ReadSwitch("WebServices", section)) continue;
+        TWebService service = LeesService(ini, section, config.WebServicesMap, credentialKey);
+        if (!service.Omschrijving.empty() && IsBestand(service.Dll)) {
+            config.Services.push_back(std::move(service));
+        }
+    }
+    ok = !config.Services.empty();
+}
+
+}  // namespace
+
+std::shared_ptr<const TkvtConfiguratie> TkvtConfiguratie::Laden(const fs::path& programmaMap,
+                                                                const std::string& fileName,
+                                                                bool& ok) {
+    ok = false;
+    auto config = std::make_shared<TkvtConfiguratie>();
+    config->ProgrammaMap = WithTrailingSeparator(PortablePath(programmaMap.string()));
+    const std::string path = config->ProgrammaMap + fileName;
+    if (!IsBestand(path)) return config;
+    std::optional<ini::IniFile> ini;
+    try {
+        ini = ini::IniFile::Load(path);
+    } catch (const std::exception&) {
+        // An unreadable file counts as a missing one: the callers report the failed load.
+        return config;
+    }
+    Lees(*ini, *config, ok);
+    return config;
+}
+
+const TWebService* TkvtConfiguratie::KiesWebService(std::string_view fileName) const {
+    const std::string naam = ZonderExtensie(fileName);
+    for (const TWebService& service : Services) {
+        if (SameText(service.Naam, naam)) return &service;
+    }
+    return nullptr;
+}
+
+namespace Configuratie {
+namespace {
+
+// The process-wide snapshot and the host's folder: each reader takes its own reference, so a
+// reload or release never pulls a configuration from under a running call.
+std::atomic<std::shared_ptr<const TkvtConfiguratie>>& Snapshot() {
+    static std::atomic<std::shared_ptr<const TkvtConfiguratie>> snapshot;
+    return snapshot;
+}
+
+std::atomic<std::shared_ptr<const fs::path>>& Programma() {
+    static std::atomic<std::shared_ptr<const fs::path>> folder;
+    return folder;
+}
+
+}  // namespace
+
+void SetProgrammaMap(const fs::path& folder) {
+    Programma().store(std::make_shared<const fs::path>(folder));
+}
+
+fs::path ProgrammaMap() {
+    const std::shared_ptr<const fs::path> folder = Programma().load();
+    if (folder) return *folder;
+    // Without a host that names its home, the running executable's folder is the home.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : self.parent_path();
+}
+
+std::shared_ptr<const TkvtConfiguratie> Huidige() {
+    return Snapshot().load();
+}
+
+void Publiceer(std::shared_ptr<const TkvtConfiguratie> configuratie) {
+    Snapshot().store(std::move(configuratie));
+}
+
+void Vrijgeven() {
+    Snapshot().store(nullptr);
+}
+
+}  // namespace Configuratie
+}  // namespace zr
