@@ -23,6 +23,8 @@ inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
 // (meta writers, the location writer) in publication/.
 class TPublicatieZaroWorker : public TZaroWorker2 {
 public:
+    explicit TPublicatieZaroWorker(std::string dllNaam = GetDllNaam())
+        : TZaroWorker2(std::move(dllNaam)) {}
     std::string_view ClassName() const override { return "TPublicatieZaroWorker"; }
 
     // ---- set-up and checks (worker/)
@@ -68,7 +70,12 @@ public:
     void SchrijfDetail(long long sleutel, char module);
     void SchrijfDetailMeta();
     void SchrijfContact(std::string_view element, const TObjContactadres& contact);
+    // Adds `naam` when `altijd` or the contact exists; with a contact, its ten fields named
+    // `prefix` + suffix (the postcode without blanks).
+    void SchrijfContact(const TObjContactadres* contact, std::string_view prefix, bool altijd,
+                        std::string_view naam);
     void SchrijfVergunningGegevens(TDetailGegevens& gegevens);
+    void SchrijfVergunningGegevens(const TObjBouwverg& vergunning);
     void SchrijfBezwaarBeroep(const TBezwaarBeroep* record);
     void SchrijfToetsing(const std::vector<TToetsing>& lijst);
     void SchrijfAdviezen(const std::vector<TAdvies>& lijst);

@@ -14,18 +14,21 @@ namespace zr {
 // Error statuses of the set-up and checks; Verwerkingscode maps them to processing codes.
 enum Fout : std::uint8_t {
     kFoutGeen = 0,
-    kFoutConfiguratie = 1,   // 100
-    kFoutService = 2,        // 999
-    kFoutDatabase = 3,       // 200
-    kFoutInvoer = 4,         // 300
-    kFoutNietGevonden = 5,   // 700
-    kFoutVersie = 7,         // 204
-    kFoutModules = 8,        // 701
-    kFoutOndergrens = 9,     // 711
+    kFoutConfiguratie = 1,  // 100
+    kFoutService = 2,       // 999
+    kFoutDatabase = 3,      // 200
+    kFoutInvoer = 4,        // 300
+    kFoutNietGevonden = 5,  // 700
+    kFoutVersie = 7,        // 204
+    kFoutModules = 8,       // 701
+    kFoutOndergrens = 9,    // 711
 };
 
 class TZaroWorker2 : public TZaroWorker {
-public:
+  public:
+    // dllNaam: the library file name Init looks the service up by (tests pass one of their own).
+    explicit TZaroWorker2(std::string dllNaam = GetDllNaam()) : FDllNaam(std::move(dllNaam)) {}
+
     // Parser, configuration snapshot, log settings, service choice, data module. Never throws
     // for a missing configuration, service or database: they become FFout.
     void Init() override;
@@ -44,11 +47,13 @@ public:
     void RegistreerVersie(std::string_view sectie);
 
     const TWebService* Service() const { return FService; }
+    const std::string& DllNaam() const { return FDllNaam; }
 
-protected:
+  protected:
+    std::string FDllNaam;
     std::uint8_t FFout = kFoutGeen;
     std::shared_ptr<const TkvtConfiguratie> FConfiguratie;  // this call's snapshot
-    const TWebService* FService = nullptr;                   // inside FConfiguratie
+    const TWebService* FService = nullptr;                  // inside FConfiguratie
 };
 
 }  // namespace zr
