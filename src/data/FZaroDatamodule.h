@@ -13,7 +13,7 @@ namespace zr {
 
 // The data module of one call: its connection and the named datasets every query runs on.
 class TdmZaro {
-public:
+  public:
     TdmZaro();
     ~TdmZaro();  // closes the connection
     TdmZaro(const TdmZaro&) = delete;
@@ -45,15 +45,18 @@ public:
     std::string GetOmschrijving(std::string_view tabel, long long key);
     // DVPROCNAAM of TBPROCEDURES; "" for no key or no row, without a query for no key.
     std::string GetProcedureNaam(std::optional<long long> key);
-    bool ViewBestaat(std::string_view view);
+    bool ViewBestaat(std::string_view view);  // the name is listed in VWADM_VIEWS
     // Runs sql on TblTemp; true (TblTemp left open) when a column of that name comes back.
     bool VeldBestaat(std::string_view kolom, const std::string& sql);
     bool IsDatabaseVersie(std::string_view prefix);  // never throws
-    std::string LeesDatabaseVersie();
+    std::string LeesDatabaseVersie();  // trimmed; "" when the view has no row; errors propagate
     bool MinimaleDatabaseVersie(std::string_view minimum, std::string_view prefix);
 
-    // Records the version row in the settings table (insert or update). Errors propagate.
-    void SchrijfVersieRij(std::string_view sectie, std::string_view versie);
+    // Records the version row of `sectie` (item "Versienummer") in the settings table: DVSTRING
+    // the version, DDDATUM today, DVINFO the time "hh:mm:ss"; inserted when missing, else the
+    // row found is updated. True when written. Never throws: a database that refuses the row
+    // (a read-only user) must not stop the service.
+    bool SchrijfVersieRij(std::string_view sectie, std::string_view versie);
 
     db::Dataset TblInstel{"TblInstel"};
     db::Dataset TblLookup{"TblLookup"};
@@ -64,7 +67,7 @@ public:
     db::Dataset TblTbTermijnBewStappen{"TblTbTermijnBewStappen"};
     db::Dataset TblTbActiviteiten{"TblTbActiviteiten"};
 
-private:
+  private:
     void KoppelProviders();
     std::unique_ptr<db::Connection> connection_;
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
@@ -74,14 +77,14 @@ private:
 // The base of every object that reads itself from the database: borrows the data module and
 // its TblWorker dataset.
 class TZaroClass {
-public:
+  public:
     virtual ~TZaroClass() = default;
     virtual void Koppel(TdmZaro& datamodule) {
         FDatamodule = &datamodule;
         FQuery = &datamodule.TblWorker;
     }
 
-protected:
+  protected:
     TdmZaro* FDatamodule = nullptr;
     db::Dataset* FQuery = nullptr;
 };
@@ -93,10 +96,11 @@ int VersieNummer(std::string_view versie);
 // the default when there is no row, or with singleRow when the count is not 1, or when NULL.
 // The dataset is closed on every path; errors propagate.
 std::string QueryWaarde(db::Dataset& dataset, const std::string& sql, const db::Params& params,
-                        const std::string& standaard, bool singleRow,
-                        std::string_view kolom = {});
+                        const std::string& standaard, bool singleRow, std::string_view kolom = {});
 // Opens the query; false (error swallowed) when it fails.
 bool OpenQuery(db::Dataset& dataset, const std::string& sql, const db::Params& params = {});
-inline bool IsLeeg(const db::Dataset& dataset) { return dataset.IsEmpty(); }
+inline bool IsLeeg(const db::Dataset& dataset) {
+    return dataset.IsEmpty();
+}
 
 }  // namespace zr

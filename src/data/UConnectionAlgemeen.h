@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +24,14 @@ enum class TConnectionKind : std::uint8_t {
 // Maps a Driver text (whole, ignoring case) to its kind; logs the text at level 3.
 TConnectionKind BepaalConnectionKind(std::string_view driver);
 
+// The two PostgreSQL kinds, whose queries get the lower-case table name rule.
+bool IsPostgresKind(TConnectionKind kind);
+
 // What a connection needs: engine and the connect string without the user (added per attempt).
 struct ConnectieParameters {
     db::Engine engine = db::Engine::Sqlite;
     std::string connectString;  // without user and password
+    std::string databaseFile;   // SQLite only: the resolved file, which must already exist
 };
 
 // Builds the parameters of a kind; false for ckOnbekend (logs "Inifile niet goed gedefinieerd").
@@ -37,8 +42,20 @@ bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
 std::string ConnectString(const ConnectieParameters& parameters, const std::string& user,
                           const std::string& password);
 
+// A libpq keyword value: in single quotes, with ' and \ escaped by a backslash.
+std::string LibpqWaarde(std::string_view value);
+// An ODBC attribute value: braced (with } doubled) when it holds ; { } or outer blanks.
+std::string OdbcWaarde(std::string_view value);
+
+// Opens one session; the default is db::Connection::Open. Tests replace it to watch the attempts.
+using ConnectieOpener =
+    std::function<std::unique_ptr<db::Connection>(db::Engine, const std::string& connectString)>;
+
 // Configures and opens a connection for the service: first under UserRaw, then once under the
-// deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the kind.
+// deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the
+// kind.
 std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind);
+std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind,
+                                              const ConnectieOpener& opener);
 
 }  // namespace zr

@@ -1,0 +1,192 @@
+#include "data/FZaroDatamodule.h"
+
+#include <charconv>
+
+#include "data/SluitBijEinde.h"
+#include "data/SqlNaam.h"
+#include "infrastructure/UBexLib.h"
+#include "infrastructure/ULog.h"
+
+namespace zr {
+namespace {
+
+constexpr std::string_view kBron = "TdmZaro";
+
+}  // namespace
+
+TdmZaro::TdmZaro() = default;
+
+TdmZaro::~TdmZaro() {
+    KoppelProviders();  // datasets let go of the connection before it closes
+    connection_.reset();
+}
+
+void TdmZaro::KoppelProviders() {
+    db::Connection* const connection = connection_.get();
+    for (db::Dataset* dataset :
+         {&TblInstel, &TblLookup, &TblTemp, &TblWorker, &TblPublAanvrVergunningen, &TblTbWorker,
+          &TblTbTermijnBewStappen, &TblTbActiviteiten}) {
+        dataset->Close();
+        dataset->Attach(connection);
+    }
+}
+
+bool TdmZaro::InitDatamodule(const TWebService& service) {
+    try {
+        TktvLog::Instance().Log(1, kBron, "init datamodule");
+        TktvLog::Instance().Log(3, kBron, service.Database);
+        connection_ = MaakConnectie(service, kind_);
+        if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+        KoppelProviders();
+        if (!connection_) return false;
+        datamodelVersie_ = "3.0";
+        if (IsDatabaseVersie("3.1")) datamodelVersie_ = "3.1";
+        return true;
+    } catch (const std::exception&) {
+        // Only the log can fail here; a data module without connection reports false.
+        connection_.reset();
+        KoppelProviders();
+        return false;
+    }
+}
+
+db::Connection& TdmZaro::Connection() {
+    if (!connection_) throw db::DbError("TdmZaro: no database connection");
+    return *connection_;
+}
+
+std::string TdmZaro::GetOmschrijving(std::string_view tabel, long long key) {
+    const std::string sql =
+        "select DVOMSCHRIJVING from " + SqlNaam(tabel) + " where DNKEY = :Sleutel";
+    return QueryWaarde(TblLookup, sql, {{"Sleutel", key}}, "", false, "DVOMSCHRIJVING");
+}
+
+std::string TdmZaro::GetProcedureNaam(std::optional<long long> key) {
+    if (!key) return "";
+    return QueryWaarde(TblLookup, "select DVPROCNAAM from TBPROCEDURES where DNKey = :Sleutel",
+                       {{"Sleutel", *key}}, "", false, "DVPROCNAAM");
+}
+
+bool TdmZaro::ViewBestaat(std::string_view view) {
+    SluitBijEinde sluit(TblTemp);
+    TblTemp.Open("Select DvNaam from VWADM_VIEWS where Upper(DvNaam) = :Naam",
+                 {{"Naam", UpperCase(view)}});
+    return !IsLeeg(TblTemp);
+}
+
+bool TdmZaro::VeldBestaat(std::string_view kolom, const std::string& sql) {
+    TblTemp.Close();
+    TblTemp.Open(sql);
+    const std::string gezocht = UpperCase(kolom);
+    for (const std::string& naam : TblTemp.FieldNames()) {
+        if (UpperCase(naam) == gezocht) return true;
+    }
+    TblTemp.Close();
+    return false;
+}
+
+bool TdmZaro::IsDatabaseVersie(std::string_view prefix) {
+    static const std::string kQuery = "select * from vwadm_database_info";
+    bool result = false;
+    try {
+        if (ViewBestaat("vwadm_database_info") && VeldBestaat("DATABASEVERSIE", kQuery)) {
+            TblTemp.Open(kQuery);
+            const std::string versie =
+                IsLeeg(TblTemp) ? std::string() : TblTemp.FieldByName("databaseversie").AsString();
+            if (!versie.empty()) result = versie.substr(0, 3) == prefix;
+        }
+    } catch (const std::exception&) {
+        // A database without the version view counts as the older data model.
+        result = false;
+    }
+    TblTemp.Close();
+    return result;
+}
+
+std::string TdmZaro::LeesDatabaseVersie() {
+    SluitBijEinde sluit(TblTemp);
+    TblTemp.Open("select databaseversie from VWADM_DATABASE_INFO");
+    if (IsLeeg(TblTemp)) return "";
+    return Trim(TblTemp.FieldByName("DATABASEVERSIE").AsString());
+}
+
+bool TdmZaro::MinimaleDatabaseVersie(std::string_view minimum, std::string_view prefix) {
+    const std::string huidig = LeesDatabaseVersie();
+    bool result = VersieNummer(huidig) >= VersieNummer(minimum);
+    if (result && !prefix.empty()) result = minimum.substr(0, 3) == prefix;
+    return result;
+}
+
+bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie) {
+    static const std::string kZoek =
+        "select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie"
+        " and upper(DVITEM) = :Item";
+    if (!OpenQuery(TblWorker, kZoek, {{"Sectie", UpperCase(sectie)}, {"Item", "VERSIENUMMER"}})) {
+        return false;
+    }
+    SluitBijEinde sluit(TblWorker);
+    try {
+        const DateTime nu = Now();
+        const db::Params waarden{
+            {"Versie", std::string(versie)},
+            {"Datum", Today()},
+            {"Info", FormatDateTime("hh:nn:ss", nu)},
+        };
+        db::Params params = waarden;
+        if (IsLeeg(TblWorker)) {
+            params.push_back({"Sectie", std::string(sectie)});
+            params.push_back({"Item", std::string("Versienummer")});
+            Connection().Execute(
+                "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING, DDDATUM, DVINFO)"
+                " values (:Sectie, :Item, :Versie, :Datum, :Info)",
+                params);
+        } else {
+            // The row found is addressed by its own section and item as stored.
+            params.push_back({"Sectie", TblWorker.FieldByName("DVSECTIE").AsString()});
+            params.push_back({"Item", TblWorker.FieldByName("DVITEM").AsString()});
+            Connection().Execute(
+                "update TBINITIALISATIE set DVSTRING = :Versie, DDDATUM = :Datum,"
+                " DVINFO = :Info where DVSECTIE = :Sectie and DVITEM = :Item",
+                params);
+        }
+        return true;
+    } catch (const std::exception&) {
+        // The version row is a courtesy to the operator; its write never fails a request.
+        return false;
+    }
+}
+
+int VersieNummer(std::string_view versie) {
+    const std::string cijfers = ReplaceAll(versie, ".", "0");
+    int result = 0;
+    const char* const begin = cijfers.data();
+    const char* const end = begin + cijfers.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, result);
+    if (ec != std::errc() || ptr != end || cijfers.empty()) return 0;
+    return result;
+}
+
+std::string QueryWaarde(db::Dataset& dataset, const std::string& sql, const db::Params& params,
+                        const std::string& standaard, bool singleRow, std::string_view kolom) {
+    std::string result = standaard;
+    SluitBijEinde sluit(dataset);
+    dataset.Close();
+    dataset.Open(sql, params);
+    if (IsLeeg(dataset) || (singleRow && dataset.RecordCount() != 1)) return result;
+    const db::Field veld = kolom.empty() ? dataset.Fields(0) : dataset.FieldByName(kolom);
+    if (!veld.IsNull()) result = veld.AsString();
+    return result;
+}
+
+bool OpenQuery(db::Dataset& dataset, const std::string& sql, const db::Params& params) {
+    try {
+        dataset.Close();
+        dataset.Open(sql, params);
+        return true;
+    } catch (const std::exception&) {
+        // Callers treat a query that cannot run as "nothing to read".
+        return false;
+    }
+}
+
+}  // namespace zr

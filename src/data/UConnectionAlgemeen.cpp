@@ -1,0 +1,220 @@
+#include "data/UConnectionAlgemeen.h"
+
+#include <array>
+#include <filesystem>
+#include <utility>
+
+#include "infrastructure/UBexLib.h"
+#include "infrastructure/ULog.h"
+
+namespace zr {
+namespace {
+
+constexpr std::string_view kBron = "UConnectionAlgemeen";
+
+void Log(int level, std::string_view text) {
+    TktvLog::Instance().Log(level, kBron, text);
+}
+
+constexpr std::string_view kOracleOdbcDriver = "Oracle";
+constexpr std::string_view kSqlServerOdbcDriver = "ODBC Driver 18 for SQL Server";
+
+std::string OdbcDriver(const TWebService& service, std::string_view standaard) {
+    return service.OdbcDriver.empty() ? std::string(standaard) : service.OdbcDriver;
+}
+
+std::string PortTekst(int port) {
+    return std::to_string(port);
+}
+
+std::string PostgresParameters(const TWebService& service, bool sslVerplicht) {
+    std::string s = "host=" + LibpqWaarde(service.Host) +
+                    " port=" + LibpqWaarde(PortTekst(service.Port)) +
+                    " dbname=" + LibpqWaarde(service.Database);
+    if (sslVerplicht) s += " sslmode='require'";
+    return s;
+}
+
+std::string OdbcParameters(std::string_view driver, std::string_view rest) {
+    // The driver name is always braced: names like "ODBC Driver 18 for SQL Server" hold blanks.
+    std::string s = "DRIVER={";
+    for (const char c : driver) {
+        s += c;
+        if (c == '}') s += '}';
+    }
+    s += "};";
+    s += rest;
+    return s;
+}
+
+std::filesystem::path SqliteBestand(const std::string& database) {
+    const std::filesystem::path pad(database);
+    if (pad.is_absolute()) return pad;
+    return Configuratie::ProgrammaMap() / pad;
+}
+
+// One attempt under one user name; throws on failure.
+std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
+                                        const std::string& user, const std::string& password,
+                                        const ConnectieOpener& opener) {
+    // SQLite would create a missing file; a mistyped path must fail instead of serving an
+    // empty database.
+    if (parameters.engine == db::Engine::Sqlite &&
+        !std::filesystem::is_regular_file(parameters.databaseFile)) {
+        throw db::DbError("database file not found: " + parameters.databaseFile);
+    }
+    auto connection = opener(parameters.engine, ConnectString(parameters, user, password));
+    if (!connection) throw db::DbError("no connection");
+    return connection;
+}
+
+std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& parameters,
+                                              const TWebService& service,
+                                              const std::string& alternatieveGebruiker,
+                                              const ConnectieOpener& opener) {
+    Log(1, "open connectie");
+    try {
+        return Probeer(parameters, service.UserRaw, service.Password, opener);
+    } catch (const std::exception&) {
+        // The file may hold the user in clear or enciphered: try the deciphered form once.
+    }
+    try {
+        return Probeer(parameters, alternatieveGebruiker, service.Password, opener);
+    } catch (const std::exception&) {
+        // The cause is deliberately not logged: driver messages may echo the credentials.
+    }
+    Log(1, "fout met het maken van een connectie");
+    return nullptr;
+}
+
+}  // namespace
+
+TConnectionKind BepaalConnectionKind(std::string_view driver) {
+    static constexpr std::array<std::pair<std::string_view, TConnectionKind>, 8> kTeksten{{
+        {"Ora", TConnectionKind::ckOraTns},
+        {"Ora TNS", TConnectionKind::ckOraTns},
+        {"Ora NET", TConnectionKind::ckOraNet},
+        {"sql", TConnectionKind::ckSqlServer},
+        {"MSS", TConnectionKind::ckSqlServer},
+        {"PGS", TConnectionKind::ckPgs},
+        {"PGR", TConnectionKind::ckPgr},
+        {"SQLite", TConnectionKind::ckSqlite},
+    }};
+    TConnectionKind kind = TConnectionKind::ckOnbekend;
+    for (const auto& [tekst, k] : kTeksten) {
+        if (SameText(driver, tekst)) kind = k;
+    }
+    Log(3, driver);
+    return kind;
+}
+
+bool IsPostgresKind(TConnectionKind kind) {
+    return kind == TConnectionKind::ckPgs || kind == TConnectionKind::ckPgr;
+}
+
+bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
+                            ConnectieParameters& out) {
+    switch (kind) {
+        case TConnectionKind::ckOraTns:
+            out.engine = db::Engine::Odbc;
+            out.connectString = OdbcParameters(OdbcDriver(service, kOracleOdbcDriver),
+                                               "DBQ=" + OdbcWaarde(service.Database));
+            return true;
+        case TConnectionKind::ckOraNet:
+            out.engine = db::Engine::Odbc;
+            out.connectString = OdbcParameters(
+                OdbcDriver(service, kOracleOdbcDriver),
+                "DBQ=" + OdbcWaarde("//" + service.Host + ":" + PortTekst(service.Port) + "/" +
+                                    service.Database));
+            return true;
+        case TConnectionKind::ckSqlServer: {
+            std::string server = service.Host;
+            if (!service.Instance.empty()) server += "\\" + service.Instance;
+            out.engine = db::Engine::Odbc;
+            out.connectString = OdbcParameters(
+                OdbcDriver(service, kSqlServerOdbcDriver),
+                "SERVER=" + OdbcWaarde(server) + ";DATABASE=" + OdbcWaarde(service.Database));
+            return true;
+        }
+        case TConnectionKind::ckPgs:
+        case TConnectionKind::ckPgr:
+            out.engine = db::Engine::Postgres;
+            out.connectString = PostgresParameters(service, kind == TConnectionKind::ckPgr);
+            return true;
+        case TConnectionKind::ckSqlite: {
+            const std::string bestand = SqliteBestand(service.Database).string();
+            if (bestand.find('"') != std::string::npos) {
+                // The SQLite connect string quotes the file name with double quotes.
+                Log(1, "Inifile niet goed gedefinieerd");
+                return false;
+            }
+            out.engine = db::Engine::Sqlite;
+            out.databaseFile = bestand;
+            out.connectString = "db=\"" + bestand + "\"";
+            return true;
+        }
+        case TConnectionKind::ckOnbekend:
+            break;
+    }
+    Log(1, "Inifile niet goed gedefinieerd");
+    return false;
+}
+
+std::string ConnectString(const ConnectieParameters& parameters, const std::string& user,
+                          const std::string& password) {
+    switch (parameters.engine) {
+        case db::Engine::Postgres:
+            return parameters.connectString + " user=" + LibpqWaarde(user) +
+                   " password=" + LibpqWaarde(password);
+        case db::Engine::Odbc:
+            return parameters.connectString + ";UID=" + OdbcWaarde(user) +
+                   ";PWD=" + OdbcWaarde(password);
+        case db::Engine::Sqlite:
+            break;
+    }
+    return parameters.connectString;
+}
+
+std::string LibpqWaarde(std::string_view value) {
+    std::string s = "'";
+    for (const char c : value) {
+        if (c == '\'' || c == '\\') s += '\\';
+        s += c;
+    }
+    s += '\'';
+    return s;
+}
+
+std::string OdbcWaarde(std::string_view value) {
+    const bool randBlank = !value.empty() && (value.front() == ' ' || value.back() == ' ');
+    if (!randBlank && value.find_first_of(";{}") == std::string_view::npos) {
+        return std::string(value);
+    }
+    std::string s = "{";
+    for (const char c : value) {
+        s += c;
+        if (c == '}') s += '}';
+    }
+    s += '}';
+    return s;
+}
+
+std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind) {
+    return MaakConnectie(service, kind, &db::Connection::Open);
+}
+
+std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind,
+                                              const ConnectieOpener& opener) {
+    try {
+        kind = BepaalConnectionKind(service.Driver);
+        Log(3, "maak connectie");
+        ConnectieParameters parameters;
+        if (!ZetConnectieParameters(service, kind, parameters)) return nullptr;
+        return OpenConnectie(parameters, service, service.User, opener);
+    } catch (const std::exception&) {
+        // Only the log can fail here (an unwritable file); the caller sees "not connected".
+        return nullptr;
+    }
+}
+
+}  // namespace zr
