@@ -1,0 +1,105 @@
+// Readers of the procedure history of one case. How much of the steps and advices is shown is
+// set per installation in the settings section "RUVO-STATUSINFO"; part permits and objection or
+// appeal data exist only for environmental-planning cases.
+
+#include <cmath>
+#include <string>
+
+#include "data/SluitBijEinde.h"
+#include "infrastructure/UBexLib.h"
+#include "publication/detail/UDetailGegevens.h"
+
+namespace zr {
+
+namespace {
+
+constexpr std::string_view kStatusInfoSectie = "RUVO-STATUSINFO";
+
+// Reads every row from the current one to the end into a new record appended to `lijst`.
+template <typename Record>
+void LeesRijen(db::Dataset& dataset, std::vector<Record>& lijst) {
+    for (; !dataset.Eof(); dataset.Next()) {
+        Record record;
+        record.Lees(dataset);
+        lijst.push_back(std::move(record));
+    }
+}
+
+}  // namespace
+
+int TDetailGegevens::StatusInfoModus(std::string_view item) {
+    db::Dataset& temp = FDatamodule->TblTemp;
+    SluitBijEinde sluit(temp);
+    temp.Close();
+    temp.Open(
+        "select DVITEM, DVSTRING, DFNUMBER2 from TBINITIALISATIE where upper(DvSectie) = :Sectie"
+        " and upper(DVITEM) = :Item",
+        {{"Sectie", std::string(kStatusInfoSectie)}, {"Item", UpperCase(item)}});
+    if (IsLeeg(temp)) return 0;
+    const double getal = temp.FieldByName("DfNumber2").AsFloat();
+    // Only the small whole numbers are modes; anything else (huge, not a number) is "off".
+    if (!(std::fabs(getal) < 1000.0)) return 0;
+    return static_cast<int>(std::lround(getal));
+}
+
+int TDetailGegevens::ProcedurestappenModus() {
+    const int modus = StatusInfoModus("Procedurestappen");
+    return modus >= 1 && modus <= 3 ? modus : 0;
+}
+
+int TDetailGegevens::AdviezenModus() {
+    const int modus = StatusInfoModus("Adviezen");
+    return modus >= 1 && modus <= 2 ? modus : 0;
+}
+
+void TDetailGegevens::LeesProcedurestappen() {
+    const int modus = ProcedurestappenModus();
+    if (modus == 0) return;
+    SluitBijEinde sluit(*FDataset);
+    std::string rest =
+        " and DlIngebruik = :InGebruik and dvtrmvoorwjn = :Voorwaarde"
+        " and ddtrmafgehandeld is not null";
+    db::Params params{{"InGebruik", std::string("T")}, {"Voorwaarde", std::string("N")}};
+    if (modus == 3) {
+        rest += " and DlFataal = :Fataal";
+        params.push_back({"Fataal", std::string("T")});
+    }
+    rest += modus == 1 ? " order by ddtrmafgehandeld, DntrmVolgnr" : " order by DntrmVolgnr";
+    OpenMetSleutel("Select * from vwfrmtermijnbewstappen", SleutelKolom(), rest, std::move(params));
+    if (IsLeeg(*FDataset)) return;
+    // Only the step completed last (among equal dates the highest sequence number) is shown.
+    if (modus == 1) {
+        for (std::size_t rij = 1; rij < FDataset->RecordCount(); ++rij) FDataset->Next();
+    }
+    LeesRijen(*FDataset, FToetsingen);
+}
+
+void TDetailGegevens::LeesAdviezen() {
+    const int modus = AdviezenModus();
+    if (modus == 0) return;
+    SluitBijEinde sluit(*FDataset);
+    OpenMetSleutel(
+        "select dvomschradviesinstantie, dladviespositief, ddadviesdatum  from vwadvies_instantie",
+        SleutelKolom(), modus == 1 ? " and ddadviesdatum is not null" : "");
+    LeesRijen(*FDataset, FAdviezen);
+}
+
+void TDetailGegevensOmgeving::LeesToestemmingen() {
+    SluitBijEinde sluit(*FDataset);
+    OpenMetSleutel("select dvtoestemmingnaam, dvwerkzaamheden  from vwtoestemmingen",
+                   SleutelKolom(), " and ddingetrokken is null");
+    LeesRijen(*FDataset, FToestemmingen);
+}
+
+void TDetailGegevensOmgeving::LeesBezwaarBeroep() {
+    const db::Dataset& rij = *FDataset;
+    if (rij.FieldByName("ddindieningbezwaar").AsDateTime().IsZero() &&
+        rij.FieldByName("ddrbindieningberoep").AsDateTime().IsZero()) {
+        return;
+    }
+    auto record = std::make_unique<TBezwaarBeroep>();
+    record->Lees(rij);
+    FBezwaarBeroep = std::move(record);
+}
+
+}  // namespace zr
