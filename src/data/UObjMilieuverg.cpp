@@ -1,0 +1,57 @@
+#include "data/UObjMilieuverg.h"
+
+#include "data/UObjOpzoekCache.h"
+#include "data/UObjRij.h"
+#include "infrastructure/UBexLib.h"
+
+namespace zr {
+
+namespace {
+constexpr std::string_view kSectie = "Ruvo-Publicatielijst";
+constexpr std::string_view kItemStap = "Stap Milieu Ontwerpbesluit";
+}  // namespace
+
+void TObjMilieuverg::Koppel(TdmZaro& datamodule) {
+    TObjBouwverg::Koppel(datamodule);
+    if (FCache != nullptr) {
+        if (const std::string* bekend = FCache->Zoek("instelling", kItemStap)) {
+            FStapOntwerpbesluit = *bekend;
+            return;
+        }
+    }
+    FStapOntwerpbesluit = UpperCase(datamodule.LeesTekst(kSectie, kItemStap));
+    if (FCache != nullptr) FCache->Bewaar("instelling", kItemStap, FStapOntwerpbesluit);
+}
+
+void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,
+                          std::string_view /*categorie*/) {
+    FSleutel = rij::Geheel(dataset, "DNKEY");
+    FZaakcode = rij::Tekst(dataset, "DVVERGNUMMER");
+    FWerkzaamheid = rij::Tekst(dataset, "dvwerkzaamheid");
+    FPublBouwwerk = rij::Tekst(dataset, "DVPUBLBOUWWERK");
+    FOntvangstdatum = rij::Datum(dataset, "DDONTVANGSTDATUM");
+    FModule.assign(1, 'M');
+    FSoortVergunning = rij::Tekst(dataset, "DVSOORTVERGOMS");
+    FBesluitdatum = rij::Datum(dataset, "DDBESLUITDATUM");
+    FAardBesluit = rij::Tekst(dataset, "DVAARDBESLUIT");
+    FInrichting = rij::Tekst(dataset, "DVINRICHTINGNAAM");
+    FVerzenddatum = DateTime{};
+    FOntwerpbesluitdatum = LeesOntwerpbesluitdatum(FSleutel);
+    FIpmType = ZoekIpmType("TbSoortMilVerg", rij::Geheel(dataset, "DNKEYSOORTMILVERG"));
+    FFase = BepaalFase(module, dataset);
+    LeesAanvraagInfo(kAanvraagModuleMilieu, FSleutel);
+}
+
+DateTime TObjMilieuverg::LeesOntwerpbesluitdatum(long long sleutel) {
+    if (Trim(FStapOntwerpbesluit).empty()) return DateTime{};
+    db::Dataset& query = FDatamodule->TblTemp;
+    const rij::Sluiter sluiter(query);
+    query.Open(
+        "Select DdAfgehandeld from tbtermijnbewstappen where DnKeyMilVergunningen = :key "
+        "and Upper(DvTermijnOmschrijving) = :stap",
+        {{"key", sleutel}, {"stap", FStapOntwerpbesluit}});
+    if (query.IsEmpty()) return DateTime{};
+    return rij::Datum(query, "DdAfgehandeld");
+}
+
+}  // namespace zr

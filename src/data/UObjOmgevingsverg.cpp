@@ -1,0 +1,42 @@
+#include "data/UObjOmgevingsverg.h"
+
+#include "data/UObjRij.h"
+
+namespace zr {
+
+void TObjOmgevingsverg::Lees(const db::Dataset& dataset, std::string_view module,
+                             std::string_view /*categorie*/) {
+    FSleutel = rij::Geheel(dataset, "DNKEY");
+    FZaakcode = rij::Tekst(dataset, "DVZAAKCODE");
+    FWerkzaamheid.clear();
+    FPublBouwwerk = rij::Tekst(dataset, "DVAANVRAAGNAAM");
+    FOntvangstdatum = rij::Datum(dataset, "DDAANVRAAG");
+    FModule.assign(1, 'W');
+    FSoortVergunning = rij::Tekst(dataset, "DVSOORTAANVRAAG");
+    FBesluitdatum = rij::Datum(dataset, "DDBESLUITDATUM");
+    FAardBesluit = rij::Tekst(dataset, "DVAARDBESLUIT");
+    FVerzenddatum = rij::Datum(dataset, "DDBESCHVERZONDEN");
+    FOntwerpbesluitdatum = rij::Datum(dataset, "DDONTWERPBESL");
+    FIpmType = ZoekIpmType("TbSoortOmgVerg", rij::Geheel(dataset, "DNKEYSOORTOMGVERG"));
+    LeesIpmActiviteiten(FSleutel);
+    FFase = BepaalFase(module, dataset);
+    LeesAanvraagInfo(module, FSleutel);
+    FInrichting = FInrichtingnaam;
+}
+
+void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
+    if (!FIpmActiviteiten) FIpmActiviteiten.emplace();
+    db::Dataset& query = FDatamodule->TblTemp;
+    const rij::Sluiter sluiter(query);
+    query.Open(
+        "select dvipmactiviteit from TbToestemmingen, TbSrtToestemming "
+        "where TbToestemmingen.DnKeySrtToestemming = TbSrtToestemming.DnKey "
+        "and TbToestemmingen.DnKeyOmgVergunningen = :key "
+        "and TbSrtToestemming.DvIpmactiviteit is not null ",
+        {{"key", sleutel}});
+    for (query.First(); !query.Eof(); query.Next()) {
+        FIpmActiviteiten->push_back(rij::Tekst(query, "DvIpmactiviteit"));
+    }
+}
+
+}  // namespace zr

@@ -1,0 +1,91 @@
+#include "data/UObjPerceeladres.h"
+
+#include <array>
+#include <cstddef>
+
+#include "data/UObjRij.h"
+#include "infrastructure/UBexLib.h"
+
+namespace zr {
+
+void TObjPerceeladres::Lees(const db::Dataset& dataset) {
+    LeesAdres(dataset);
+    // A case without a parcel address is listed without a location rather than failing the
+    // whole answer; no parcel has key 0, so the lookups find nothing, as for the other modules.
+    const db::Field sleutel = dataset.FieldByName("DNPERCEELKEY");
+    LeesLokatie(sleutel.IsNull() ? 0 : sleutel.AsInteger());
+}
+
+void TObjPerceeladresModule::Lees(const db::Dataset& dataset) {
+    LeesAdres(dataset);
+    LeesLokatie(rij::Geheel(dataset, "DNKEYPERCEELADRESSEN"));
+}
+
+void TObjPerceeladres::LeesAdres(const db::Dataset& dataset) {
+    FStraat = rij::Tekst(dataset, "DVOBJSTRAAT");
+    FHuisnummer = rij::Tekst(dataset, "DVOBJHUISNUMMER");
+    FHuisnrToevoeging = rij::Tekst(dataset, "DVOBJHUISNRTOEVOEG");
+    FHuisletter = rij::Tekst(dataset, "DVOBJHUISLETTER");
+    FHuisnrInfo = rij::Tekst(dataset, "DVOBJHUISNRINFO");
+    ZetPostcode(rij::Tekst(dataset, "DVOBJPOSTCODE"));
+    FPlaats = rij::Tekst(dataset, "DVOBJPLAATS");
+    FSectie = rij::Tekst(dataset, "DVSECTIE");
+    FPerceelnummer = rij::Tekst(dataset, "DVPERCEELNUMMER");
+    FIdentificatiecode = rij::Tekst(dataset, "DVIDENTIFICATIECODE");
+    FKadGemeente = rij::Tekst(dataset, "DVDEFKADGEM");
+}
+
+void TObjPerceeladres::LeesLokatie(long long sleutel) {
+    LeesCoordinaten(sleutel, FXCoordinaat, FYCoordinaat, FPolygoon);
+    LeesGemeente(sleutel);
+}
+
+void TObjPerceeladres::LeesCoordinaten(long long sleutel, std::string& x, std::string& y,
+                                       std::string& polygoon) {
+    db::Dataset& query = *FQuery;
+    const rij::Sluiter sluiter(query);
+    query.Open(
+        "select DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON from TBPERCEELADRESSEN "
+        "where DNKEY = :key",
+        {{"key", sleutel}});
+    if (query.IsEmpty()) {
+        x.clear();
+        y.clear();
+        polygoon.clear();
+        return;
+    }
+    x = rij::Tekst(query, "DNXCOORDINAAT");
+    y = rij::Tekst(query, "DNYCOORDINAAT");
+    polygoon = rij::Tekst(query, "DVGMLPOLYGOON");
+}
+
+void TObjPerceeladres::LeesGemeente(long long sleutel) {
+    db::Dataset& query = *FQuery;
+    const rij::Sluiter sluiter(query);
+    query.Open(
+        "select dvgemeenteid, dvgemeentenaam from VwFrmLokaties "
+        "where DNKEYPERCEELADRESSEN = :key",
+        {{"key", sleutel}});
+    if (query.IsEmpty()) {
+        FGemeenteId.clear();
+        FGemeenteNaam.clear();
+        return;
+    }
+    FGemeenteId = rij::Tekst(query, "dvgemeenteid");
+    FGemeenteNaam = rij::Tekst(query, "dvgemeentenaam");
+}
+
+std::string TObjPerceeladres::NormaliseerPostcode(std::string_view postcode) {
+    // Byte offsets where the first seven characters start (UTF-8 lead bytes).
+    std::array<std::size_t, 7> start{};
+    std::size_t tekens = 0;
+    for (std::size_t i = 0; i < postcode.size() && tekens < start.size(); ++i) {
+        if ((static_cast<unsigned char>(postcode[i]) & 0xC0) != 0x80) start[tekens++] = i;
+    }
+    if (tekens < 5 || postcode[start[4]] == ' ') return UpperCase(postcode);
+    const std::size_t eind = tekens > 6 ? start[6] : postcode.size();
+    return UpperCase(postcode.substr(0, start[4])) + ' ' +
+           UpperCase(postcode.substr(start[4], eind - start[4]));
+}
+
+}  // namespace zr

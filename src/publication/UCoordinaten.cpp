@@ -1,0 +1,110 @@
+#include "publication/UCoordinaten.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "data/UObjRij.h"
+#include "infrastructure/UBexLib.h"
+
+namespace zr {
+
+namespace {
+
+constexpr std::string_view kBoxSectie = "RUVO-PUBLICATIELIJST";
+
+}  // namespace
+
+void TCoordinaten::Initialiseer(TdmZaro& datamodule, std::string_view stelsel) {
+    FStelsel = stelsel;
+    FBoxGeladen = LeesBox(datamodule.TblTbWorker);
+}
+
+bool TCoordinaten::LeesBox(db::Dataset& dataset) {
+    const rij::Sluiter sluiter(dataset);
+    dataset.Open(
+        "select DVSECTIE, DVITEM, DFNUMBER2 from TBINITIALISATIE where upper(DvSectie) = :sectie "
+        "and ( upper(DVITEM) = :xzw or  upper(DVITEM) = :yzw or  upper(DVITEM) = :xno or  "
+        "upper(DVITEM) = :yno)",
+        {{"sectie", std::string(kBoxSectie)},
+         {"xzw", std::string("XCOORDINAATZW")},
+         {"yzw", std::string("YCOORDINAATZW")},
+         {"xno", std::string("XCOORDINAATNO")},
+         {"yno", std::string("YCOORDINAATNO")}});
+    if (dataset.RecordCount() != 4) return false;
+
+    const struct {
+        std::string_view item;
+        double* veld;
+    } hoeken[] = {{"XCOORDINAATZW", &FXZW},
+                  {"XCOORDINAATNO", &FXNO},
+                  {"YCOORDINAATZW", &FYZW},
+                  {"YCOORDINAATNO", &FYNO}};
+    for (const auto& hoek : hoeken) {
+        bool gevonden = false;
+        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+            if (SameText(rij::Tekst(dataset, "DVITEM"), hoek.item)) {
+                *hoek.veld = dataset.FieldByName("DFNUMBER2").AsFloat();
+                gevonden = true;
+                break;
+            }
+        }
+        if (!gevonden) {
+            *hoek.veld = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+double TCoordinaten::Converteer(std::string_view tekst, std::string_view as) const {
+    long long waarde = 0;
+    if (!TryStrToInt(tekst, waarde) || waarde < std::numeric_limits<std::int32_t>::min() ||
+        waarde > std::numeric_limits<std::int32_t>::max()) {
+        waarde = 0;
+    }
+    if (waarde == 0 || FStelsel == kStelselRd) return static_cast<double>(waarde);
+    if (as == "X") return SchaalX(static_cast<std::int32_t>(waarde));
+    if (as == "Y") return SchaalY(static_cast<std::int32_t>(waarde));
+    return 0;
+}
+
+namespace {
+
+// Multiplies by ten until the magnitude reaches `grens`, then divides by `deler`. Works in 64
+// bits, so even the most negative 32-bit value ends the loop.
+double Schaal(std::int32_t waarde, long long grens, double deler) {
+    long long v = waarde;
+    if (v == 0) return 0;
+    while (std::llabs(v) < grens) v *= 10;
+    return static_cast<double>(v) / deler;
+}
+
+}  // namespace
+
+double TCoordinaten::SchaalX(std::int32_t waarde) {
+    return Schaal(waarde, 1000000, 1000000.0);
+}
+
+double TCoordinaten::SchaalY(std::int32_t waarde) {
+    return Schaal(waarde, 100000000, 10000000.0);
+}
+
+bool TCoordinaten::BinnenBox(double x, double y) const {
+    if (!FBoxGeladen) return true;
+    return !(FXZW > x || x > FXNO || FYZW > y || y > FYNO);
+}
+
+void TCoordinaten::ZetPerceeladres(TObjPerceeladres& perceeladres) const {
+    double x = Converteer(perceeladres.FXCoordinaat, "X");
+    double y = Converteer(perceeladres.FYCoordinaat, "Y");
+    if (!BinnenBox(x, y)) {
+        x = 0;
+        y = 0;
+    }
+    perceeladres.FXCoordinaat = FloatToStrSep(x, '.');
+    perceeladres.FYCoordinaat = FloatToStrSep(y, '.');
+    if (perceeladres.FXCoordinaat == "0") perceeladres.FXCoordinaat.clear();
+    if (perceeladres.FYCoordinaat == "0") perceeladres.FYCoordinaat.clear();
+}
+
+}  // namespace zr
