@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "data/UObjOpzoekCache.h"
+#include "platform/db/DateTime.h"
+#include "publication/UCoordinaten.h"
+#include "publication/list/UObjPublicatieVerzoeken.h"
+
+namespace zr {
+
+// The selection of one list call: which cases of the period are published, under which
+// category, for the module and category letters copied from the worker.
+class TObjaanvragen : public TObjPublicatieVerzoeken {
+  public:
+    // Fills the entries for the period (both days included) in the fixed order of modules,
+    // categories and queries. A database error leaves with the entries found so far kept.
+    void SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, DateTime van, DateTime totMet);
+
+    // Makes one entry of the current row of TblPublAanvrVergunningen; a non-empty `soort` or
+    // `ipmType` replaces what the case record read.
+    void VoegAanvraagToe(char module, std::string_view tekst, char categorie,
+                         std::string_view soort = {}, std::string_view ipmType = {});
+    // One entry per row of the open case query and per visible kind that matches its kind column.
+    void KoppelSoorten(std::string_view soortveld, char module, std::string_view tekst,
+                       char categorie);
+    // True when a visible kind matches the current case row's kind column.
+    bool SoortGepubliceerd(std::string_view soortveld) const;
+    // The procedure of the case's open step with the earliest deadline, else of its finished
+    // step with the highest sequence number; 0 when there is none or the query fails.
+    long long HuidigeProcedure(long long sleutel, std::string_view sleutelkolom);
+    // True when `huidig` is not 0 and the statement (on TblTemp) returns a row; `naam` receives
+    // the name of that row's procedure.
+    bool ProcedureGepubliceerd(const std::string& statement, const db::Params& params,
+                               long long huidig, std::string& naam);
+
+  private:
+    void VulSoorten();
+    void SelecteerModule(char module);
+    void SelecteerProcedures(char module);
+    void SelecteerMilieuStappen();
+    void SelecteerToestemmingen();
+    void SelecteerMilieuStap(std::string_view instelling, std::string_view tekst, char categorie,
+                             std::string_view suffix, const db::Params& suffixParams);
+    // The period parameters followed by the municipality filter's values and `extra`.
+    db::Params Parameters(bool periode, const db::Params& extra = {}) const;
+    std::string ProcedureNaam(long long sleutel);
+
+    std::unique_ptr<TCoordinaten> FCoordinaten;  // only while SelecteerAanvragen runs
+    TGemeenteFilter FGemeente;
+    DateTime FVan;
+    DateTime FTotMet;
+    TOpzoekCache FCache;  // code-table descriptions, for every case record of this call
+    std::unordered_map<long long, std::string> FProcedureNamen;
+};
+
+}  // namespace zr

@@ -1,0 +1,263 @@
+// The case queries of the list: per module one query per category on the date column that marks
+// the category's event, each row matched against the publishable kinds.
+
+#include <array>
+#include <string>
+
+#include "data/UObjHorecaverg.h"
+#include "data/UObjMilieuverg.h"
+#include "data/UObjOmgevingsverg.h"
+#include "data/UObjRij.h"
+#include "infrastructure/UBexLib.h"
+#include "publication/list/UObjaanvragen.h"
+#include "worker/UPublicatieZaroWorker.h"
+
+namespace zr {
+
+namespace {
+
+struct TSoortTabel {
+    char module;
+    char categorie;  // 0: whatever the categories
+    const char* vanToepOp;
+    const char* tabel;
+    const char* sleutelkolom;
+    const char* extra;
+    const char* parameter;  // bound by `extra`, with `waarde`
+    const char* waarde;
+};
+
+// Modules in this order, each row only when its module (and its category, when named) is on.
+constexpr std::array<TSoortTabel, 9> kSoortTabellen{{
+    {'B', 0, "B", "TBSOORTPLAN", "DNKEY", "", nullptr, nullptr},
+    {'B', 'P', "PB", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "B"},
+    {'O', 0, "O", "TBSOORTOVVERG", "DVCODE", "", nullptr, nullptr},
+    {'O', 'P', "PO", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "O"},
+    {'H', 0, "H", "TBSOORTHORVERG", "DNKEY", "", nullptr, nullptr},
+    {'M', 0, "M", "TBSOORTMILVERG", "DNKEY", " and DvOmschrijving not like :Melding", "Melding",
+     "%melding%"},
+    {'M', 'M', "M", "TBSOORTMILVERG", "DNKEY", " and DvOmschrijving like :Melding", "Melding",
+     "%melding%"},
+    {'W', 0, "W", "TBSOORTOMGVERG", "DNKEY", " and DvSoortProc <> :SoortProc", "SoortProc", "M"},
+    {'W', 'M', "W", "TBSOORTOMGVERG", "DNKEY", " and DvSoortProc = :SoortProc", "SoortProc", "M"},
+}};
+
+struct TZaakQuery {
+    char module;
+    char categorie;
+    const char* statement;  // the municipality filter follows it
+    const char* suffix;     // then this, binding `parameter` with `waarde`
+    const char* parameter;
+    const char* waarde;
+    const char* order;  // DNKEY breaks ties, so every engine lists the same order
+    const char* tekst;
+};
+
+constexpr const char* kMelding = "%melding%";
+
+constexpr std::array<TZaakQuery, 13> kZaakQueries{{
+    {'B', 'A',
+     "Select * from VWBOUWVERGOBJSTRSP where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
+     ":DatumTm ",
+     "", nullptr, nullptr, " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+    {'B', 'V',
+     "Select * from VWBOUWVERGOBJSTRSP where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
+     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
+    {'O', 'A',
+     "Select * from VWOVVERGSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= :DatumTm ",
+     "", nullptr, nullptr, " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+    {'O', 'V',
+     "Select * from VWOVVERGSTRAAT where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
+     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
+    {'M', 'A',
+     "Select * from VWMILVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan   and DDPUBLAANVRG <= "
+     ":DatumTm ",
+     " and DvSoortVergOms not like :Melding ", "Melding", kMelding,
+     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+    {'M', 'M',
+     "Select * from VWMILVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan   and DDPUBLAANVRG <= "
+     ":DatumTm ",
+     " and DvSoortVergOms like :Melding ", "Melding", kMelding, " order by DDONTVANGSTDATUM, DNKEY",
+     "Meldingen"},
+    {'H', 'A',
+     "Select * from VWHORECAVERGSTRAAT where DDAANVRAAGDATUM >= :DatumVan   and DDAANVRAAGDATUM "
+     "<= :DatumTm ",
+     "", nullptr, nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
+    {'H', 'V',
+     "Select * from VWHORECAVERGSTRAAT where DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= "
+     ":DatumVan  and DDDATUMBESLUIT <= :DatumTm ",
+     "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY", "Besluiten verleend"},
+    {'W', 'A',
+     "Select * from VWOMGVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
+     ":DatumTm ",
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
+     "Aanvragen"},
+    {'W', 'V',
+     "Select * from VWOMGVERGOBJSTRAAT where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
+     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY",
+     "Besluiten verleend"},
+    {'W', 'V',
+     "Select * from VWOMGVERGOBJSTRAAT where DDINGETROKKEN is not null and DDINGETROKKEN >= "
+     ":DatumVan  and DDINGETROKKEN <= :DatumTm ",
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDINGETROKKEN, DNKEY",
+     "Besluiten verleend"},
+    {'W', 'P',
+     "Select * from VWOMGVERGOBJSTRAAT where DDONTWERPBESL >= :DatumVan  and DDONTWERPBESL <= "
+     ":DatumTm ",
+     "", nullptr, nullptr, " order by DDONTWERPBESL, DNKEY", "Procedures"},
+    {'W', 'M',
+     "Select * from VWOMGVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
+     ":DatumTm ",
+     " and DvSoortProc = :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
+     "Meldingen"},
+}};
+
+// The column of each module's case view that holds the kind's key.
+const char* SoortKolom(char module) {
+    switch (module) {
+        case 'B':
+            return "DNSOORTPLAN";
+        case 'O':
+            return "DVCODESOORTOVVERG";
+        case 'M':
+            return "DNKEYSOORTMILVERG";
+        case 'H':
+            return "DNKEYSOORTVERG";
+        default:
+            return "DNKEYSOORTOMGVERG";
+    }
+}
+
+std::unique_ptr<TObjPublicatieVerzoek> NieuwVerzoek(char module) {
+    switch (module) {
+        case 'H':
+            return std::make_unique<TObjPublicatieVerzoek>(
+                std::make_unique<TObjPerceeladresHoreca>(), std::make_unique<TObjHorecaverg>());
+        case 'M':
+            return std::make_unique<TObjPublicatieVerzoek>(
+                std::make_unique<TObjPerceeladresMilieu>(), std::make_unique<TObjMilieuverg>());
+        case 'W':
+            return std::make_unique<TObjPublicatieVerzoek>(
+                std::make_unique<TObjPerceeladresOmgeving>(),
+                std::make_unique<TObjOmgevingsverg>());
+        default:
+            return std::make_unique<TObjPublicatieVerzoek>();
+    }
+}
+
+// Releases the coordinate converter when the selection ends, whichever way it ends.
+class CoordinatenLoslater {
+  public:
+    explicit CoordinatenLoslater(std::unique_ptr<TCoordinaten>& coordinaten)
+        : coordinaten_(coordinaten) {}
+    ~CoordinatenLoslater() { coordinaten_.reset(); }
+    CoordinatenLoslater(const CoordinatenLoslater&) = delete;
+    CoordinatenLoslater& operator=(const CoordinatenLoslater&) = delete;
+
+  private:
+    std::unique_ptr<TCoordinaten>& coordinaten_;
+};
+
+}  // namespace
+
+void TObjaanvragen::SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, DateTime van,
+                                       DateTime totMet) {
+    FCoordinaten = std::make_unique<TCoordinaten>();
+    const CoordinatenLoslater loslater(FCoordinaten);
+    FCoordinaten->Initialiseer(dm, stelsel);
+    FVan = van;
+    FTotMet = totMet;
+
+    VulSoorten();
+    if (FSoorten.IsEmpty()) return;
+    FGemeente = GemeenteFilter(FDatamodule->LeesTekst(kPublicatieSectie, "PublicatieGemeentes"));
+
+    for (const char module : {'B', 'O', 'M', 'H', 'W'}) {
+        if (FModules.find(module) != std::string::npos) SelecteerModule(module);
+    }
+}
+
+void TObjaanvragen::VulSoorten() {
+    for (const TSoortTabel& rij : kSoortTabellen) {
+        if (FModules.find(rij.module) == std::string::npos) continue;
+        if (rij.categorie != 0 && !HeeftCategorie(rij.categorie)) continue;
+        db::Params params;
+        if (rij.parameter != nullptr) params.push_back({rij.parameter, std::string(rij.waarde)});
+        VoegSoortenToe(rij.vanToepOp, rij.tabel, rij.sleutelkolom, rij.extra, params);
+    }
+}
+
+db::Params TObjaanvragen::Parameters(bool periode, const db::Params& extra) const {
+    db::Params params;
+    if (periode) {
+        params.push_back({"DatumVan", FVan});
+        params.push_back({"DatumTm", FTotMet});
+    }
+    params.insert(params.end(), FGemeente.params.begin(), FGemeente.params.end());
+    params.insert(params.end(), extra.begin(), extra.end());
+    return params;
+}
+
+void TObjaanvragen::SelecteerModule(char module) {
+    db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    const rij::Sluiter sluiter(zaken);
+    FSoorten.ZetFilter(std::string(1, module));
+    for (const TZaakQuery& query : kZaakQueries) {
+        if (query.module != module || !HeeftCategorie(query.categorie)) continue;
+        db::Params extra;
+        if (query.parameter != nullptr)
+            extra.push_back({query.parameter, std::string(query.waarde)});
+        zaken.Open(std::string(query.statement) + FGemeente.sql + query.suffix + query.order,
+                   Parameters(true, extra));
+        KoppelSoorten(SoortKolom(module), module, query.tekst, query.categorie);
+    }
+    switch (module) {
+        case 'B':
+        case 'O':
+            SelecteerProcedures(module);
+            break;
+        case 'M':
+            SelecteerMilieuStappen();
+            break;
+        case 'W':
+            SelecteerToestemmingen();
+            break;
+        default:
+            break;
+    }
+}
+
+void TObjaanvragen::KoppelSoorten(std::string_view soortveld, char module, std::string_view tekst,
+                                  char categorie) {
+    db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    for (; !zaken.Eof(); zaken.Next()) {
+        const std::size_t aantal = FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld));
+        for (std::size_t i = 0; i < aantal; ++i) VoegAanvraagToe(module, tekst, categorie);
+    }
+}
+
+bool TObjaanvragen::SoortGepubliceerd(std::string_view soortveld) const {
+    const db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    return !zaken.Eof() && FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld)) > 0;
+}
+
+void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char categorie,
+                                    std::string_view soort, std::string_view ipmType) {
+    const db::Dataset& zaak = FDatamodule->TblPublAanvrVergunningen;
+    std::unique_ptr<TObjPublicatieVerzoek> verzoek = NieuwVerzoek(module);
+    verzoek->Koppel(*FDatamodule);
+    verzoek->FVergunning->ZetCache(&FCache);
+    verzoek->FPerceeladres->Lees(zaak);
+    if (FCoordinaten) FCoordinaten->ZetPerceeladres(*verzoek->FPerceeladres);
+    TObjBouwverg& vergunning = *verzoek->FVergunning;
+    vergunning.Lees(zaak, std::string_view(&module, 1), tekst);
+    vergunning.FCategorie = std::string(1, categorie);
+    if (!soort.empty()) vergunning.FSoortVergunning = soort;
+    if (!ipmType.empty()) vergunning.FIpmType = ipmType;
+    FVerzoeken.push_back(std::move(verzoek));
+}
+
+}  // namespace zr
