@@ -18,13 +18,13 @@ namespace zr::db {
 
 // A database failure; the message names the dataset and the query, never credentials.
 class DbError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A column value that cannot be converted to the requested type (an integer read of NULL or "abc").
 class ConversionError : public DbError {
-public:
+  public:
     using DbError::DbError;
 };
 
@@ -42,7 +42,7 @@ using Params = std::vector<Param>;
 
 // One open database session. Owned by the data module; datasets borrow it.
 class Connection {
-public:
+  public:
     // Opens the session; throws DbError with the driver's message (credentials removed).
     static std::unique_ptr<Connection> Open(Engine engine, const std::string& connectString);
     ~Connection();
@@ -57,13 +57,18 @@ public:
     void SetLowerCaseTableNames(bool on) { lowerCaseTableNames_ = on; }
     bool LowerCaseTableNames() const { return lowerCaseTableNames_; }
 
-    // Runs a statement without result rows (insert, update).
-    void Execute(const std::string& sql, const Params& params);
+    // Runs a statement without result rows (insert, update); returns the rows it changed.
+    // Throws DbError (database message and statement text).
+    long long Execute(const std::string& sql, const Params& params = {});
 
-private:
-    Connection(Engine engine, std::unique_ptr<soci::session> session);
+    // The message with this connection's user name and password taken out.
+    std::string WithoutCredentials(std::string_view message) const;
+
+  private:
+    Connection(Engine engine, std::unique_ptr<soci::session> session, std::string connectString);
     Engine engine_;
     std::unique_ptr<soci::session> session_;
+    std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
 };
 
@@ -72,16 +77,17 @@ std::string TabelnaamKleineLetters(std::string sql);
 
 // Reading rules of a NULL column: "" as text, 0 as integer or number, the date 0 as date-time.
 class Field {
-public:
+  public:
     Field(const Value& value, std::string_view name) : value_(&value), name_(name) {}
     bool IsNull() const { return std::holds_alternative<std::monostate>(*value_); }
-    std::string AsString() const;  // numbers in the general format with ".", dates as yyyy-mm-dd hh:nn:ss
-    long long AsInteger() const;   // throws ConversionError for text that is no integer
-    double AsFloat() const;        // throws ConversionError for text that is no number
-    DateTime AsDateTime() const;   // throws ConversionError for text that is no date
+    std::string AsString()
+        const;  // numbers in the general format with ".", dates as yyyy-mm-dd hh:nn:ss
+    long long AsInteger() const;  // throws ConversionError for text that is no integer
+    double AsFloat() const;       // throws ConversionError for text that is no number
+    DateTime AsDateTime() const;  // throws ConversionError for text that is no date
     const Value& AsVariant() const { return *value_; }
 
-private:
+  private:
     const Value* value_;
     std::string_view name_;
 };
@@ -89,7 +95,7 @@ private:
 // A buffered result set: Open runs the query and keeps every row in memory, positioned on the
 // first. Column names are matched without regard to case.
 class Dataset {
-public:
+  public:
     explicit Dataset(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
@@ -101,32 +107,39 @@ public:
     void Open(const std::string& sql, const Params& params = {});
     void Close();
     bool Active() const { return active_; }
+    // The text last given to Open, as sent (after the table-name rewrite where that applies).
     const std::string& Sql() const { return sql_; }
 
     void First() { row_ = 0; }
     void Next() {
-        if (row_ < rows_.size()) ++row_;
+        if (row_ < rowCount_) ++row_;
     }
-    bool Eof() const { return row_ >= rows_.size(); }
+    // Positions on the last row (Eof stays false unless the set is empty).
+    void Last() { row_ = rowCount_ == 0 ? 0 : rowCount_ - 1; }
+    bool Eof() const { return row_ >= rowCount_; }
     bool Bof() const { return row_ == 0; }
-    bool IsEmpty() const { return rows_.empty(); }
-    std::size_t RecordCount() const { return rows_.size(); }
+    bool IsEmpty() const { return rowCount_ == 0; }
+    std::size_t RecordCount() const { return rowCount_; }
 
     const std::vector<std::string>& FieldNames() const { return names_; }
     bool HasField(std::string_view name) const;
-    // The column of the current row; throws DbError when the column does not exist or no row is current.
+    // The column of the current row. Past the end the last row stays current, and an open set
+    // without rows reads every column as NULL. Throws DbError when the column does not exist or
+    // the dataset is not open.
     Field FieldByName(std::string_view name) const;
     Field Fields(std::size_t index) const;
 
-private:
+  private:
     std::size_t IndexOf(std::string_view name) const;  // npos when absent
+    Field FieldAt(std::size_t column) const;
 
     std::string name_;
     Connection* connection_ = nullptr;
     std::string sql_;
     bool active_ = false;
     std::vector<std::string> names_;
-    std::vector<std::vector<Value>> rows_;
+    std::vector<Value> cells_;  // row-major, names_.size() per row
+    std::size_t rowCount_ = 0;
     std::size_t row_ = 0;
 };
 

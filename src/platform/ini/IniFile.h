@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,22 +10,35 @@
 namespace zr::ini {
 
 // An INI file held in memory; sections and keys compared without regard to case (ASCII).
+// Names and values are trimmed of blanks and tabs, and a value wholly enclosed in a pair of
+// double or single quotes loses them. Lines starting with ';' are comments. Where a section or
+// a key appears twice, the first one counts.
 class IniFile {
-public:
-    // Throws std::runtime_error when the file cannot be read.
+  public:
+    // Files larger than this are refused: a configuration file is a few kilobytes.
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+    // Throws std::runtime_error when the file cannot be read or exceeds kMaxFileSize.
     static IniFile Load(const std::filesystem::path& path);
     static IniFile Parse(std::string_view text);
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // Decimal or 0x-hex; the default for anything else.
-    long long ReadInteger(std::string_view section, std::string_view key, long long defaultValue) const;
+    long long ReadInteger(std::string_view section, std::string_view key,
+                          long long defaultValue) const;
     // An integer other than 0 is on; anything else, a missing key included, is off.
     bool ReadSwitch(std::string_view section, std::string_view key) const;
-    // Keys of a section in file order.
+    // As ReadSwitch, but a missing key or a value that is no integer gives the default.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    // Keys of a section in file order; empty when the section does not exist.
     std::vector<std::string> Keys(std::string_view section) const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    // Section names in file order.
+    std::vector<std::string> Sections() const;
 
-private:
+  private:
     struct Entry {
         std::string key, value;
     };
@@ -36,5 +50,8 @@ private:
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
     std::vector<Section> sections_;
 };
+
+// Decimal or 0x-hex integer text as the reader accepts it; nullopt for anything else.
+std::optional<long long> ParseIniInteger(std::string_view text);
 
 }  // namespace zr::ini

@@ -1,0 +1,142 @@
+#include "platform/db/Credentials.h"
+
+#include <array>
+#include <vector>
+
+namespace zr::db {
+
+namespace {
+
+constexpr std::string_view kHidden = "***";
+constexpr std::array<std::string_view, 5> kSecretKeys = {"password", "pwd", "user_name", "user",
+                                                         "uid"};
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool MatchesNoCase(std::string_view text, std::size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (Lower(text[at + i]) != word[i]) return false;
+    }
+    return true;
+}
+
+// The end of the value that starts at `at`: a quoted value up to its closing quote ('' or \'
+// stay inside), a braced ODBC value up to '}', otherwise up to a blank, ';' or line end.
+std::size_t ValueEnd(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return at;
+    const char open = text[at];
+    if (open == '\'' || open == '"' || open == '{') {
+        const char close = open == '{' ? '}' : open;
+        for (std::size_t i = at + 1; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                ++i;
+            } else if (text[i] == close) {
+                if (i + 1 < text.size() && text[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                return i + 1;
+            }
+        }
+        return text.size();
+    }
+    std::size_t i = at;
+    while (i < text.size() && text[i] != ' ' && text[i] != ';' && text[i] != '\n' &&
+           text[i] != '\r' && text[i] != '\t') {
+        ++i;
+    }
+    return i;
+}
+
+// Where a key=value pair of a secret key starts at `at`, the position of its value.
+std::size_t SecretValueStart(std::string_view text, std::size_t at) {
+    if (at > 0 && IsWordChar(text[at - 1])) return std::string_view::npos;
+    for (const std::string_view key : kSecretKeys) {
+        if (!MatchesNoCase(text, at, key)) continue;
+        std::size_t i = at + key.size();
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i < text.size() && text[i] == '=') {
+            ++i;
+            while (i < text.size() && text[i] == ' ') ++i;
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string Unquote(std::string_view value) {
+    if (value.size() >= 2 &&
+        (value.front() == '\'' || value.front() == '"' || value.front() == '{')) {
+        std::string out;
+        for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+            if (value[i] == '\\' && i + 2 < value.size())
+                ++i;
+            else if (i + 2 < value.size() && value[i] == value[i + 1] && value[i] == value.front())
+                ++i;
+            out += value[i];
+        }
+        return out;
+    }
+    return std::string(value);
+}
+
+std::string RemovePairs(std::string_view text, std::vector<std::string>* secrets) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t valueStart = SecretValueStart(text, i);
+        if (valueStart == std::string_view::npos) {
+            out += text[i++];
+            continue;
+        }
+        const std::size_t valueEnd = ValueEnd(text, valueStart);
+        out.append(text.substr(i, valueStart - i));
+        out += kHidden;
+        if (secrets != nullptr && valueEnd > valueStart) {
+            secrets->push_back(Unquote(text.substr(valueStart, valueEnd - valueStart)));
+        }
+        i = valueEnd;
+    }
+    return out;
+}
+
+// Replaces every occurrence of secret that is not part of a longer word.
+std::string HideWord(const std::string& text, const std::string& secret) {
+    if (secret.empty()) return text;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + 1)) {
+        const std::size_t end = at + secret.size();
+        const bool alone =
+            (at == 0 || !IsWordChar(text[at - 1]) || !IsWordChar(secret.front())) &&
+            (end == text.size() || !IsWordChar(text[end]) || !IsWordChar(secret.back()));
+        if (!alone || at < from) continue;
+        out.append(text, from, at - from);
+        out += kHidden;
+        from = end;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+std::string RemoveCredentials(std::string_view message, std::string_view connectString) {
+    std::vector<std::string> secrets;
+    RemovePairs(connectString, &secrets);
+    std::string out = RemovePairs(message, nullptr);
+    for (const std::string& secret : secrets) out = HideWord(out, secret);
+    return out;
+}
+
+}  // namespace zr::db

@@ -1,0 +1,89 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/QueryRunner.h"
+
+namespace zr::db {
+
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+const Value kNull{};
+
+}  // namespace
+
+void Dataset::Open(const std::string& sql, const Params& params) {
+    Close();
+    sql_ = connection_ != nullptr && connection_->LowerCaseTableNames()
+               ? TabelnaamKleineLetters(sql)
+               : sql;
+    if (connection_ == nullptr) throw DbError(name_ + ": no database connection [" + sql_ + "]");
+    // The buffers of the previous result are reused, which spares an allocation per row.
+    ResultSet result{std::move(names_), std::move(cells_), 0};
+    result.names.clear();
+    result.cells.clear();
+    try {
+        Run(*connection_, sql_, params, &result);
+    } catch (const DbError& e) {
+        throw DbError(name_ + ": " + connection_->WithoutCredentials(e.what()) + " [" + sql_ + "]");
+    }
+    names_ = std::move(result.names);
+    cells_ = std::move(result.cells);
+    rowCount_ = result.rows;
+    row_ = 0;
+    active_ = true;
+}
+
+void Dataset::Close() {
+    active_ = false;
+    names_.clear();
+    cells_.clear();
+    rowCount_ = 0;
+    row_ = 0;
+}
+
+std::size_t Dataset::IndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (SameName(names_[i], name)) return i;
+    }
+    return std::string::npos;
+}
+
+bool Dataset::HasField(std::string_view name) const {
+    return IndexOf(name) != std::string::npos;
+}
+
+Field Dataset::FieldAt(std::size_t column) const {
+    if (rowCount_ == 0) return Field(kNull, names_[column]);
+    const std::size_t row = row_ < rowCount_ ? row_ : rowCount_ - 1;
+    return Field(cells_[row * names_.size() + column], names_[column]);
+}
+
+Field Dataset::FieldByName(std::string_view name) const {
+    if (!active_) throw DbError(name_ + ": dataset is not open");
+    const std::size_t index = IndexOf(name);
+    if (index == std::string::npos) {
+        throw DbError(name_ + ": field '" + std::string(name) + "' not found");
+    }
+    return FieldAt(index);
+}
+
+Field Dataset::Fields(std::size_t index) const {
+    if (!active_) throw DbError(name_ + ": dataset is not open");
+    if (index >= names_.size()) {
+        throw DbError(name_ + ": field index " + std::to_string(index) + " out of range");
+    }
+    return FieldAt(index);
+}
+
+}  // namespace zr::db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/db/Dataset.h"
+
+namespace zr::db {
+
+// The rows of one query, row-major.
+struct ResultSet {
+    std::vector<std::string> names;
+    std::vector<Value> cells;
+    std::size_t rows = 0;
+};
+
+// Runs sql with its parameters on the connection's engine. With `result` the rows are read into
+// it; without, the statement is executed and the number of changed rows returned. Throws DbError
+// with the driver's message alone; the caller adds its context.
+long long RunSqlite(soci::session& session, const std::string& sql, const Params& params,
+                    ResultSet* result);
+long long RunSoci(soci::session& session, Engine engine, const std::string& sql,
+                  const Params& params, ResultSet* result);
+
+// Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
+// instead of failing, WAL where the file allows it, and a case-sensitive LIKE.
+void ConfigureSqlite(soci::session& session);
+
+// Runs the statement on the engine of the connection (see above).
+long long Run(Connection& connection, const std::string& sql, const Params& params,
+              ResultSet* result);
+
+}  // namespace zr::db

@@ -1,0 +1,98 @@
+#include "platform/db/SqlParameters.h"
+
+#include <charconv>
+
+namespace zr::db {
+
+namespace {
+
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+const Value* Lookup(const Params& params, std::string_view name) {
+    for (const Param& p : params) {
+        if (SameName(p.name, name)) return &p.value;
+    }
+    return nullptr;
+}
+
+// The end of a quoted part that starts at `at`; a doubled quote stays inside.
+std::size_t SkipQuoted(std::string_view sql, std::size_t at) {
+    const char quote = sql[at];
+    for (std::size_t i = at + 1; i < sql.size(); ++i) {
+        if (sql[i] != quote) continue;
+        if (i + 1 < sql.size() && sql[i + 1] == quote) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return sql.size();
+}
+
+}  // namespace
+
+BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder placeholder) {
+    BoundSql bound;
+    bound.text.reserve(sql.size() + 8);
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            i = SkipQuoted(sql, i);
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const std::size_t eol = sql.find('\n', i);
+            i = eol == std::string_view::npos ? sql.size() : eol;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const std::size_t close = sql.find("*/", i + 2);
+            i = close == std::string_view::npos ? sql.size() : close + 2;
+        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            i += 2;
+        } else if (c == ':' && i + 1 < sql.size() && IsNameStart(sql[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < sql.size() && IsNameChar(sql[end])) ++end;
+            const std::string_view name = sql.substr(i + 1, end - i - 1);
+            const Value* value = Lookup(params, name);
+            if (value == nullptr) {
+                throw DbError("no value for parameter :" + std::string(name));
+            }
+            bound.text.append(sql.substr(copied, i - copied));
+            bound.values.push_back(value);
+            if (placeholder == Placeholder::Question) {
+                bound.text += '?';
+            } else {
+                char digits[24];
+                const auto [last, ec] =
+                    std::to_chars(digits, digits + sizeof digits, bound.values.size());
+                (void)ec;
+                bound.text += ":p";
+                bound.text.append(digits, last);
+            }
+            copied = i = end;
+        } else {
+            ++i;
+        }
+    }
+    bound.text.append(sql.substr(copied));
+    return bound;
+}
+
+}  // namespace zr::db

@@ -1,0 +1,144 @@
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <memory>
+
+#include "platform/db/QueryRunner.h"
+#include "platform/db/SqlParameters.h"
+
+// SOCI wraps the SQLite interface in its own namespace.
+using namespace sqlite_api;
+
+namespace zr::db {
+
+// SQLite is read through its own interface: SQLite types values per row rather than per column,
+// and a column declared DATE or TIMESTAMP holds "YYYY-MM-DD HH:MM:SS" text that must come back
+// as a date-time; the C interface lets both rules be applied without a detour.
+namespace {
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+sqlite3* Handle(soci::session& session) {
+    auto* backend = dynamic_cast<soci::sqlite3_session_backend*>(session.get_backend());
+    if (backend == nullptr) throw DbError("not an SQLite session");
+    return backend->conn_;
+}
+
+[[noreturn]] void Fail(sqlite3* db) {
+    throw DbError(sqlite3_errmsg(db));
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool DeclaredAsDate(const char* declared) {
+    if (declared == nullptr) return false;
+    std::string type;
+    for (const char* p = declared; *p != '\0'; ++p) type += Lower(*p);
+    return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* statement, int index, const Value& value) {
+    int rc = SQLITE_OK;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                               SQLITE_STATIC);
+    } else if (const auto* integer = std::get_if<long long>(&value)) {
+        rc = sqlite3_bind_int64(statement, index, *integer);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(statement, index, *number);
+    } else if (const auto* date = std::get_if<DateTime>(&value)) {
+        const std::string text = FormatDateTime("yyyy-mm-dd hh:nn:ss", *date);
+        rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+    } else {
+        rc = sqlite3_bind_null(statement, index);
+    }
+    if (rc != SQLITE_OK) Fail(db);
+}
+
+Value ReadColumn(sqlite3_stmt* statement, int column, bool isDate) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            return std::monostate{};
+        case SQLITE_INTEGER:
+            return static_cast<long long>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        default: {
+            const auto* bytes =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            std::string text(bytes == nullptr ? "" : bytes,
+                             static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            if (isDate) {
+                if (const auto date = ParseSqlDateTime(text)) return *date;
+            }
+            return text;
+        }
+    }
+}
+
+constexpr int kBusyTimeoutMs = 10'000;
+
+void ExecSimple(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+}
+
+}  // namespace
+
+void ConfigureSqlite(soci::session& session) {
+    sqlite3* db = Handle(session);
+    if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK) Fail(db);
+    // WAL lets readers run beside a writer. A file that cannot switch (read-only, in memory, on
+    // a file system without shared memory) keeps its journal mode and still works.
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    ExecSimple(db, "PRAGMA case_sensitive_like = ON");
+}
+
+long long RunSqlite(soci::session& session, const std::string& sql, const Params& params,
+                    ResultSet* result) {
+    sqlite3* db = Handle(session);
+    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, bound.text.c_str(), static_cast<int>(bound.text.size()), &raw,
+                           &tail) != SQLITE_OK) {
+        Fail(db);
+    }
+    const Statement statement(raw);
+    if (!statement) throw DbError("empty query");
+    for (std::size_t i = 0; i < bound.values.size(); ++i) {
+        Bind(db, statement.get(), static_cast<int>(i + 1), *bound.values[i]);
+    }
+
+    const int columns = sqlite3_column_count(statement.get());
+    std::vector<char> dateColumn(static_cast<std::size_t>(columns));
+    if (result != nullptr) {
+        result->names.clear();
+        result->names.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            const char* name = sqlite3_column_name(statement.get(), c);
+            result->names.emplace_back(name == nullptr ? "" : name);
+            dateColumn[static_cast<std::size_t>(c)] =
+                DeclaredAsDate(sqlite3_column_decltype(statement.get(), c));
+        }
+    }
+    for (;;) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) Fail(db);
+        if (result == nullptr || columns == 0) continue;
+        for (int c = 0; c < columns; ++c) {
+            result->cells.push_back(
+                ReadColumn(statement.get(), c, dateColumn[static_cast<std::size_t>(c)] != 0));
+        }
+        ++result->rows;
+    }
+    return result == nullptr ? sqlite3_changes(db) : 0;
+}
+
+}  // namespace zr::db

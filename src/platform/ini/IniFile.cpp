@@ -1,0 +1,178 @@
+#include "platform/ini/IniFile.h"
+
+#include <charconv>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace zr::ini {
+
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<long long> ParseIniInteger(std::string_view text) {
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    constexpr unsigned long long kMax = 9'223'372'036'854'775'807ULL;
+    if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
+    if (negative)
+        return magnitude == kMax + 1 ? -static_cast<long long>(kMax) - 1
+                                     : -static_cast<long long>(magnitude);
+    return static_cast<long long>(magnitude);
+}
+
+IniFile IniFile::Load(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw std::runtime_error("cannot read " + path.string() + ": " + ec.message());
+    if (size > kMaxFileSize) {
+        throw std::runtime_error("cannot read " + path.string() + ": larger than 1 MiB");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path.string());
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    return Parse(text);
+}
+
+IniFile IniFile::Parse(std::string_view text) {
+    if (text.size() > kMaxFileSize) throw std::runtime_error("INI text larger than 1 MiB");
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    IniFile file;
+    Section* current = nullptr;
+    while (!text.empty()) {
+        const std::size_t eol = text.find_first_of("\r\n");
+        std::string_view line = Trim(text.substr(0, eol));
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            const std::string_view name =
+                Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+            // A repeated section collects into a nameless one that is dropped: the first counts.
+            const bool repeated = file.Find(name) != nullptr;
+            file.sections_.push_back(Section{repeated ? std::string() : std::string(name), {}});
+            current = &file.sections_.back();
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (current == nullptr || equals == std::string_view::npos) continue;
+        const std::string_view key = Trim(line.substr(0, equals));
+        if (key.empty()) continue;
+        current->entries.push_back(
+            Entry{std::string(key), std::string(Unquote(Trim(line.substr(equals + 1))))});
+    }
+    std::erase_if(file.sections_, [](const Section& s) { return s.name.empty(); });
+    return file;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+    for (const Section& s : sections_) {
+        if (!s.name.empty() && SameText(s.name, section)) return &s;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
+    const Section* s = Find(section);
+    if (s == nullptr) return std::nullopt;
+    for (const Entry& e : s->entries) {
+        if (SameText(e.key, key)) return e.value;
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    auto value = Value(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+long long IniFile::ReadInteger(std::string_view section, std::string_view key,
+                               long long defaultValue) const {
+    const auto value = Value(section, key);
+    if (!value) return defaultValue;
+    return ParseIniInteger(*value).value_or(defaultValue);
+}
+
+bool IniFile::ReadSwitch(std::string_view section, std::string_view key) const {
+    return ReadInteger(section, key, 0) != 0;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+    std::vector<std::string> keys;
+    const Section* s = Find(section);
+    if (s == nullptr) return keys;
+    for (const Entry& e : s->entries) {
+        bool seen = false;
+        for (const std::string& k : keys) seen = seen || SameText(k, e.key);
+        if (!seen) keys.push_back(e.key);
+    }
+    return keys;
+}
+
+bool IniFile::SectionExists(std::string_view section) const {
+    return Find(section) != nullptr;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return Value(section, key).has_value();
+}
+
+std::vector<std::string> IniFile::Sections() const {
+    std::vector<std::string> names;
+    for (const Section& s : sections_) names.push_back(s.name);
+    return names;
+}
+
+}  // namespace zr::ini
