@@ -10,13 +10,13 @@ namespace zr::http {
 
 // Routes each request to one of the loaded service libraries.
 class ExtensionDispatcher : public RequestHandler {
-public:
+  public:
     // libraries[i] serves the router's name i; both are borrowed.
     ExtensionDispatcher(const Router& router, std::vector<const ExtensionLibrary*> libraries);
 
     OutgoingResponse Handle(const IncomingRequest& request) const override;
 
-private:
+  private:
     const Router& router_;
     const std::vector<const ExtensionLibrary*> libraries_;
 };

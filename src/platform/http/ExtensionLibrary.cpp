@@ -37,7 +37,8 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
     std::unique_ptr<ExtensionLibrary> library;
     try {
         Entries entries{};
-        entries.version = Resolve<decltype(entries.version)>(handle, path, "kolt_extension_version");
+        entries.version =
+            Resolve<decltype(entries.version)>(handle, path, "kolt_extension_version");
         entries.init = Resolve<decltype(entries.init)>(handle, path, "kolt_extension_init");
         entries.handle = Resolve<decltype(entries.handle)>(handle, path, "kolt_handle_request");
         entries.freeResponse =
@@ -63,7 +64,9 @@ ExtensionLibrary::ExtensionLibrary(Key, std::filesystem::path path, void* handle
                                    const Entries& entries)
     : path_(std::move(path)), handle_(handle), entries_(entries) {}
 
-ExtensionLibrary::~ExtensionLibrary() { dlclose(handle_); }
+ExtensionLibrary::~ExtensionLibrary() {
+    dlclose(handle_);
+}
 
 void ExtensionLibrary::Init(const std::filesystem::path& home, const KoltHost& host) {
     const int result = entries_.init(home.c_str(), &host);
@@ -98,7 +101,9 @@ OutgoingResponse ExtensionLibrary::Handle(const ExtensionRequest& request) const
     return copy;
 }
 
-void ExtensionLibrary::Terminate() { entries_.terminate(); }
+void ExtensionLibrary::Terminate() {
+    entries_.terminate();
+}
 
 std::string ExtensionLibrary::Encrypt(const std::string& plain) const {
     std::vector<char> out(plain.size() * 4 + 64);

@@ -26,7 +26,7 @@ struct ExtensionRequest {
 // A service library loaded with dlopen; unloaded when destroyed. Terminate must have been called
 // before, when Init succeeded: the owner decides when the last request has finished.
 class ExtensionLibrary {
-public:
+  public:
     // Loads the library and resolves its entry points; throws std::runtime_error with dlerror()'s
     // text or the missing symbol, and when its ABI version is not ours.
     static std::unique_ptr<ExtensionLibrary> Load(const std::filesystem::path& path);
@@ -60,7 +60,7 @@ public:
     // The library's cipher text for plain; throws std::runtime_error when it fails.
     std::string Encrypt(const std::string& plain) const;
 
-private:
+  private:
     std::filesystem::path path_;
     void* handle_;
     Entries entries_;

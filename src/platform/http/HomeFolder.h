@@ -6,7 +6,8 @@
 
 namespace zr::http {
 
-// The folder of the running executable; throws std::runtime_error when /proc/self/exe is unreadable.
+// The folder of the running executable; throws std::runtime_error when /proc/self/exe is
+// unreadable.
 std::filesystem::path ExecutableFolder();
 
 // The home folder: the --home argument, else KOLT_HOME when set and not empty, else exeFolder.

@@ -69,10 +69,10 @@ HostConfig LoadHostConfig(const std::filesystem::path& home) {
     HostConfig config = ReadHostConfig(ini::IniFile::Load(file), home);
     if (config.services.empty()) {
         std::error_code ec;
-        const std::string why = std::filesystem::is_directory(config.webServicesMap, ec)
-                                    ? ""
-                                    : " (the folder " + config.webServicesMap.string() +
-                                          " does not exist)";
+        const std::string why =
+            std::filesystem::is_directory(config.webServicesMap, ec)
+                ? ""
+                : " (the folder " + config.webServicesMap.string() + " does not exist)";
         throw std::runtime_error(file.string() +
                                  " names no usable service: [WebServices] must switch on a "
                                  "section with an Omschrijving and a Dll that exists" +

@@ -25,17 +25,17 @@ typedef struct KoltRequest {
     const char* query;        /* text after "?", without it; "" when none */
     const char* host;         /* the Host header; "" when none */
     const char* content_type; /* "" when none */
-    const char* soap_action;  /* the SOAPAction header as sent (quotes included); NULL when absent */
+    const char* soap_action; /* the SOAPAction header as sent (quotes included); NULL when absent */
     const char* body;
     size_t body_length;
 } KoltRequest;
 
 typedef struct KoltResponse {
-    int status;                /* HTTP status */
-    const char* content_type;  /* owned by the library, valid until kolt_free_response */
-    const char* body;          /* owned by the library, valid until kolt_free_response */
+    int status;               /* HTTP status */
+    const char* content_type; /* owned by the library, valid until kolt_free_response */
+    const char* body;         /* owned by the library, valid until kolt_free_response */
     size_t body_length;
-    void* internal;            /* library's bookkeeping */
+    void* internal; /* library's bookkeeping */
 } KoltResponse;
 
 /* Returns KOLT_EXTENSION_ABI_VERSION; called first. */

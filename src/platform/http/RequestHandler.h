@@ -23,7 +23,7 @@ struct OutgoingResponse {
 
 // What the server runs on a request thread; it may be called on many threads at once.
 class RequestHandler {
-public:
+  public:
     virtual ~RequestHandler() = default;
     // An exception becomes a 500 answer.
     virtual OutgoingResponse Handle(const IncomingRequest& request) const = 0;

@@ -18,13 +18,13 @@ struct Route {
 // Chooses a service library by the first path segment: "/<Naam>" in any letter case, optionally
 // with an extension, selects that library; every other path goes to the first one.
 class Router {
-public:
+  public:
     // names must not be empty.
     explicit Router(std::vector<std::string> names);
 
     Route Select(std::string_view target) const;
 
-private:
+  private:
     // Length of the prefix that names `name` at the start of path, 0 when it does not.
     static std::size_t PrefixLength(std::string_view path, std::string_view name);
 

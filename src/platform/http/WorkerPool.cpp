@@ -14,7 +14,9 @@ WorkerPool::WorkerPool(int threads, std::size_t queueBound) : queueBound_(queueB
     }
 }
 
-WorkerPool::~WorkerPool() { Shutdown(); }
+WorkerPool::~WorkerPool() {
+    Shutdown();
+}
 
 bool WorkerPool::TryPost(std::function<void()> task) {
     {

@@ -14,7 +14,7 @@ namespace zr::http {
 // A fixed set of request threads fed by a bounded queue: work beyond the bound is refused, not
 // buffered, so a flood of requests costs a quick answer instead of memory.
 class WorkerPool {
-public:
+  public:
     WorkerPool(int threads, std::size_t queueBound);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -28,7 +28,7 @@ public:
     // Refuses further work, runs what is queued and joins the threads.
     void Shutdown();
 
-private:
+  private:
     void Work();
 
     const std::size_t queueBound_;

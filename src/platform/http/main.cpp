@@ -1,1 +1,5 @@
-int main() { return 1; }
+#include "platform/http/HostProgram.h"
+
+int main(int argc, char** argv) {
+    return zr::http::RunKoltServer(argc, argv);
+}

@@ -1,0 +1,154 @@
+#include "platform/http/HostProgram.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/http/CommandLine.h"
+#include "platform/http/ExtensionLibrary.h"
+#include "platform/http/HomeFolder.h"
+#include "platform/http/HostConfig.h"
+#include "platform/http/HttpServer.h"
+#include "platform/http/Limits.h"
+#include "platform/http/ServiceLibraries.h"
+#include "platform/http/SignalWatcher.h"
+#include "platform/http/StopRequest.h"
+#include "platform/ini/IniFile.h"
+
+namespace zr::http {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Complain(const std::string& text) {
+    std::cerr << kServerName << ": " << text << '\n';
+}
+
+// The C callback a library calls when it cannot go on; it must not throw across the interface.
+void RequestTerminate(void* context, const char* message) noexcept {
+    try {
+        Complain(std::string("the service library asks to stop: ") +
+                 (message != nullptr && *message != '\0' ? message : "no reason given"));
+        static_cast<StopRequest*>(context)->Request(kExitLibraryStop);
+    } catch (...) {
+        std::_Exit(kExitLibraryStop);
+    }
+}
+
+bool IsSharedLibrary(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_regular_file(ec) && entry.path().extension() == ".so";
+}
+
+// Serves until asked to stop; the libraries are terminated by the caller's scope.
+int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
+    HttpServer server(services.Handler());
+    const std::string endpoint = server.Listen(config.listenAddress, config.port);
+    std::cerr << kServerName << " listening on " << endpoint << std::endl;
+    stop.Wait();
+    std::cerr << kServerName << ": stopping" << std::endl;
+    if (!server.Stop(kStopTimeout)) {
+        // Unloading a library under a running call would crash it; leaving is all that is left.
+        Complain(
+            "calls still running after the stop timeout; ending without unloading the "
+            "service libraries");
+        std::_Exit(kExitCallsStillRunning);
+    }
+    return stop.ExitCode();
+}
+
+}  // namespace
+
+int RunHost(const fs::path& home) {
+    try {
+        const HostConfig config = LoadHostConfig(home);
+        StopRequest stop;
+        const SignalWatcher signals(stop);
+        const KoltHost host{&stop, &RequestTerminate};
+        int exitCode = 0;
+        {
+            ServiceLibraries services(config, home, host);
+            // A library that could not set itself up asks to stop during its initialisation.
+            exitCode = stop.Requested() ? stop.ExitCode() : Serve(config, services, stop);
+        }
+        std::cerr << kServerName << " stopped" << std::endl;
+        return exitCode;
+    } catch (const std::exception& e) {
+        Complain(e.what());
+        return kExitSetupFailed;
+    }
+}
+
+fs::path EncryptLibrary(const fs::path& home) {
+    fs::path folder = home / "WebServices";
+    std::error_code ec;
+    if (fs::is_regular_file(home / kIniFileName, ec)) {
+        const HostConfig config = ReadHostConfig(ini::IniFile::Load(home / kIniFileName), home);
+        if (!config.services.empty()) {
+            return config.services.front().library;
+        }
+        folder = config.webServicesMap;
+    }
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsSharedLibrary(*it)) {
+            found.push_back(it->path());
+        }
+    }
+    if (found.empty()) {
+        throw std::runtime_error("no service library to encipher with in " + folder.string());
+    }
+    return *std::min_element(found.begin(), found.end());
+}
+
+int RunEncrypt(const fs::path& home, std::istream& in, std::ostream& out) {
+    try {
+        const auto library = ExtensionLibrary::Load(EncryptLibrary(home));
+        std::string line;
+        line.reserve(kEncryptInputLimit);
+        char c = 0;
+        while (in.get(c) && c != '\n') {
+            if (line.size() >= kEncryptInputLimit) {
+                throw std::runtime_error("the text to encipher is longer than " +
+                                         std::to_string(kEncryptInputLimit) + " bytes");
+            }
+            line.push_back(c);
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out << library->Encrypt(line) << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        Complain(e.what());
+        return kExitSetupFailed;
+    }
+}
+
+int RunKoltServer(int argc, const char* const* argv) {
+    try {
+        const CommandLine line = ParseCommandLine(argc, argv);
+        if (line.help) {
+            std::cout << kUsage << '\n';
+            return 0;
+        }
+        const char* variable = std::getenv("KOLT_HOME");
+        const fs::path home =
+            fs::absolute(ResolveHome(line.home, variable, ExecutableFolder())).lexically_normal();
+        return line.encrypt ? RunEncrypt(home, std::cin, std::cout) : RunHost(home);
+    } catch (const std::invalid_argument& e) {
+        Complain(std::string(e.what()) + "\n" + kUsage);
+        return kExitSetupFailed;
+    } catch (const std::exception& e) {
+        Complain(e.what());
+        return kExitSetupFailed;
+    }
+}
+
+}  // namespace zr::http

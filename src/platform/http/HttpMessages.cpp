@@ -1,0 +1,123 @@
+#include "platform/http/HttpMessages.h"
+
+#include <time.h>
+
+#include <array>
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/field.hpp>
+
+#include "platform/http/Limits.h"
+
+namespace zr::http {
+
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+
+namespace {
+
+std::string HeaderText(const BeastRequest& request, bhttp::field field) {
+    const auto found = request.find(field);
+    return found == request.end() ? std::string{} : std::string(found->value());
+}
+
+void AppendTwoDigits(std::string& out, int value) {
+    out.push_back(static_cast<char>('0' + value / 10 % 10));
+    out.push_back(static_cast<char>('0' + value % 10));
+}
+
+}  // namespace
+
+IncomingRequest ToIncomingRequest(BeastRequest&& request) {
+    IncomingRequest incoming;
+    incoming.method = std::string(request.method_string());
+    incoming.target = std::string(request.target());
+    incoming.host = HeaderText(request, bhttp::field::host);
+    incoming.contentType = HeaderText(request, bhttp::field::content_type);
+    const auto action = request.find("SOAPAction");
+    if (action != request.end()) {
+        incoming.soapAction = std::string(action->value());
+    }
+    incoming.body = std::move(request.body());
+    return incoming;
+}
+
+BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
+                           bool head) {
+    const int status = response.status >= 100 && response.status <= 599 ? response.status : 500;
+    BeastResponse out{static_cast<bhttp::status>(status), version};
+    out.set(bhttp::field::server, kServerName);
+    out.set(bhttp::field::date, HttpDate(std::chrono::system_clock::now()));
+    if (!response.contentType.empty()) {
+        out.set(bhttp::field::content_type, response.contentType);
+    }
+    out.keep_alive(keepAlive);
+    if (head) {
+        out.content_length(response.body.size());
+    } else {
+        out.body() = std::move(response.body);
+        out.prepare_payload();
+    }
+    return out;
+}
+
+BeastResponse MakeTextResponse(bhttp::status status, std::string_view text, unsigned version,
+                               bool keepAlive) {
+    OutgoingResponse response;
+    response.status = static_cast<int>(status);
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = std::string(text);
+    return MakeResponse(std::move(response), version, keepAlive, false);
+}
+
+std::optional<bhttp::status> StatusForReadError(const beast::error_code& ec, bool bytesReceived) {
+    if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow) {
+        return bhttp::status::request_header_fields_too_large;
+    }
+    if (ec == bhttp::error::body_limit) {
+        return bhttp::status::payload_too_large;
+    }
+    if (ec == beast::error::timeout) {
+        return bytesReceived ? std::optional{bhttp::status::request_timeout} : std::nullopt;
+    }
+    if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
+        ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset ||
+        ec == boost::asio::error::operation_aborted || ec == boost::asio::error::broken_pipe ||
+        ec.category() == boost::asio::error::get_system_category()) {
+        return std::nullopt;
+    }
+    // Everything else is the parser refusing what it was sent.
+    return bhttp::status::bad_request;
+}
+
+std::string HttpDate(std::chrono::system_clock::time_point when) {
+    static constexpr std::array<const char*, 7> kDays{"Sun", "Mon", "Tue", "Wed",
+                                                      "Thu", "Fri", "Sat"};
+    static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t seconds = std::chrono::system_clock::to_time_t(when);
+    struct tm parts {};
+    gmtime_r(&seconds, &parts);
+    std::string out;
+    out.reserve(29);
+    out += kDays[static_cast<std::size_t>(parts.tm_wday)];
+    out += ", ";
+    AppendTwoDigits(out, parts.tm_mday);
+    out += ' ';
+    out += kMonths[static_cast<std::size_t>(parts.tm_mon)];
+    out += ' ';
+    const int year = parts.tm_year + 1900;
+    AppendTwoDigits(out, year / 100);
+    AppendTwoDigits(out, year % 100);
+    out += ' ';
+    AppendTwoDigits(out, parts.tm_hour);
+    out += ':';
+    AppendTwoDigits(out, parts.tm_min);
+    out += ':';
+    AppendTwoDigits(out, parts.tm_sec);
+    out += " GMT";
+    return out;
+}
+
+}  // namespace zr::http

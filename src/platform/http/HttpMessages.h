@@ -1,0 +1,38 @@
+#pragma once
+
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/http/RequestHandler.h"
+
+namespace zr::http {
+
+using BeastRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using BeastResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// The request as the handler sees it; takes the body over.
+IncomingRequest ToIncomingRequest(BeastRequest&& request);
+
+// The answer to a handled request. A HEAD answer carries the length of the body it leaves out.
+// A status outside 100..599 is answered as 500.
+BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
+                           bool head);
+// A plain-text answer the server gives on its own (busy, too large, malformed, too slow).
+BeastResponse MakeTextResponse(boost::beast::http::status status, std::string_view text,
+                               unsigned version, bool keepAlive);
+
+// The status to answer a failed read with; nullopt when the connection should just close
+// (the client went away, or it never sent a byte).
+std::optional<boost::beast::http::status> StatusForReadError(const boost::beast::error_code& ec,
+                                                             bool bytesReceived);
+
+// An IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"), written without the locale.
+std::string HttpDate(std::chrono::system_clock::time_point when);
+
+}  // namespace zr::http

@@ -1,0 +1,204 @@
+#include "platform/http/HttpServer.h"
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <charconv>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/http/ConnectionRegistry.h"
+#include "platform/http/HttpSession.h"
+#include "platform/http/WorkerPool.h"
+
+namespace zr::http {
+
+namespace net = boost::asio;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+// When accept fails for want of descriptors, waiting a moment beats spinning on the error.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+std::string EndpointText(const tcp::endpoint& endpoint) {
+    std::array<char, 8> port{};
+    const auto end = std::to_chars(port.data(), port.data() + port.size(), endpoint.port()).ptr;
+    const std::string address = endpoint.address().to_string();
+    return (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" +
+           std::string(port.data(), end);
+}
+
+tcp::endpoint ResolveEndpoint(net::io_context& io, const std::string& address,
+                              unsigned short port) {
+    boost::system::error_code ec;
+    const auto parsed = net::ip::make_address(address, ec);
+    if (!ec) {
+        return {parsed, port};
+    }
+    tcp::resolver resolver(io);
+    const auto results = resolver.resolve(address, "", ec);
+    if (ec || results.empty()) {
+        throw std::runtime_error("cannot listen on " + address + ": " +
+                                 (ec ? ec.message() : std::string("no address found")));
+    }
+    return {results.begin()->endpoint().address(), port};
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+    Impl(const RequestHandler& handler, ServerLimits serverLimits)
+        : limits(serverLimits),
+          pool(limits.requestThreads, limits.queueBound),
+          context{handler, pool, limits, registry, stopping},
+          io(limits.ioThreads),
+          work(net::make_work_guard(io)),
+          acceptor(net::make_strand(io)),
+          retry(acceptor.get_executor()) {
+        if (limits.ioThreads < 1) {
+            throw std::invalid_argument("HttpServer needs at least one I/O thread");
+        }
+        for (int i = 0; i < limits.ioThreads; ++i) {
+            ioThreads.emplace_back([this] { RunIo(); });
+        }
+    }
+
+    void RunIo() {
+        for (;;) {
+            try {
+                io.run();
+                return;
+            } catch (const std::exception& e) {
+                std::cerr << kServerName << ": " << e.what() << '\n';
+            }
+        }
+    }
+
+    void Accept() {
+        acceptor.async_accept(net::make_strand(io),
+                              [this](boost::system::error_code ec, tcp::socket socket) {
+                                  if (!acceptor.is_open() || ec == net::error::operation_aborted) {
+                                      return;
+                                  }
+                                  if (ec) {
+                                      retry.expires_after(kAcceptRetry);
+                                      retry.async_wait([this](boost::system::error_code waitError) {
+                                          if (!waitError && acceptor.is_open()) {
+                                              Accept();
+                                          }
+                                      });
+                                      return;
+                                  }
+                                  if (registry.Count() >= limits.maxConnections) {
+                                      RefuseConnection(std::move(socket));
+                                  } else {
+                                      StartSession(std::move(socket), context);
+                                  }
+                                  Accept();
+                              });
+    }
+
+    void CloseAcceptor() {
+        std::promise<void> closed;
+        net::post(acceptor.get_executor(), [this, &closed] {
+            boost::system::error_code ignored;
+            acceptor.close(ignored);
+            retry.cancel();
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    }
+
+    void JoinIo() {
+        for (auto& thread : ioThreads) {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    }
+
+    const ServerLimits limits;
+    ConnectionRegistry registry;
+    std::atomic<bool> stopping{false};
+    WorkerPool pool;
+    // Declared before the I/O context: sessions still held by its handlers reach it when the
+    // context destroys them.
+    SessionContext context;
+    net::io_context io;
+    net::executor_work_guard<net::io_context::executor_type> work;
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
+    std::vector<std::thread> ioThreads;
+    unsigned short port = 0;
+    std::optional<bool> stopped;
+};
+
+HttpServer::HttpServer(const RequestHandler& handler, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(handler, limits)) {}
+
+HttpServer::~HttpServer() {
+    Stop(kStopTimeout);
+    impl_->JoinIo();
+    impl_->pool.Shutdown();
+}
+
+std::string HttpServer::Listen(const std::string& address, unsigned short port) {
+    Impl& impl = *impl_;
+    const tcp::endpoint wanted = ResolveEndpoint(impl.io, address, port);
+    std::promise<std::string> bound;
+    net::post(impl.acceptor.get_executor(), [&impl, &wanted, &bound] {
+        try {
+            impl.acceptor.open(wanted.protocol());
+            impl.acceptor.set_option(net::socket_base::reuse_address(true));
+            impl.acceptor.bind(wanted);
+            impl.acceptor.listen(net::socket_base::max_listen_connections);
+            const tcp::endpoint local = impl.acceptor.local_endpoint();
+            impl.port = local.port();
+            impl.Accept();
+            bound.set_value(EndpointText(local));
+        } catch (const boost::system::system_error& e) {
+            boost::system::error_code ignored;
+            impl.acceptor.close(ignored);
+            bound.set_exception(std::make_exception_ptr(std::runtime_error(
+                "cannot listen on " + EndpointText(wanted) + ": " + e.code().message())));
+        }
+    });
+    return bound.get_future().get();
+}
+
+unsigned short HttpServer::Port() const {
+    return impl_->port;
+}
+
+bool HttpServer::Stop(std::chrono::steady_clock::duration timeout) {
+    Impl& impl = *impl_;
+    if (impl.stopped) {
+        return *impl.stopped;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    impl.stopping = true;
+    impl.CloseAcceptor();
+    impl.registry.ShutdownAll();
+    bool finished = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
+    // The answers of the last calls are still being written.
+    finished = impl.registry.WaitEmpty(deadline) && finished;
+    impl.work.reset();
+    impl.io.stop();
+    impl.stopped = finished;
+    return finished;
+}
+
+std::size_t HttpServer::OpenConnections() const {
+    return impl_->registry.Count();
+}
+
+}  // namespace zr::http

@@ -1,0 +1,345 @@
+#include "platform/http/HttpSession.h"
+
+#include <array>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "platform/http/HttpMessages.h"
+
+namespace zr::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view kStoppingText = "The server is stopping.";
+
+OutgoingResponse RunHandler(const RequestHandler& handler, const IncomingRequest& request) {
+    try {
+        return handler.Handle(request);
+    } catch (const std::exception& e) {
+        std::cerr << kServerName << ": request for " << request.target << " failed: " << e.what()
+                  << '\n';
+    } catch (...) {
+        std::cerr << kServerName << ": request for " << request.target
+                  << " failed with an unknown exception\n";
+    }
+    OutgoingResponse failed;
+    failed.status = 500;
+    failed.contentType = "text/plain; charset=utf-8";
+    failed.body = "Internal Server Error";
+    return failed;
+}
+
+// One connection. Every member is touched only on the socket's strand; the worker pool hands
+// its answer back through a post to that strand.
+class Session : public Connection, public std::enable_shared_from_this<Session> {
+  public:
+    Session(tcp::socket socket, SessionContext& context)
+        : context_(context),
+          socket_(std::move(socket)),
+          timer_(socket_.get_executor()),
+          buffer_(context.limits.headerLimit + kReadChunk) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() override { context_.registry.Remove(id_); }
+
+    void Start(ConnectionRegistry::Id id) {
+        id_ = id;
+        net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+            if (self->context_.stopping.load()) {
+                self->Close();
+            } else {
+                self->NextRequest();
+            }
+        });
+    }
+
+    void Shutdown() override {
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->OnShutdown(); });
+    }
+
+  private:
+    // Idle: between requests, nothing received. Reading: part of a request received.
+    // Handling: the request is with the worker pool. Lingering: answered, draining before close.
+    enum class Phase { Idle, Reading, Handling, Writing, Lingering, Closed };
+
+    void NextRequest() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(context_.limits.headerLimit));
+        parser_->body_limit(context_.limits.bodyLimit);
+        if (buffer_.size() > 0) {
+            ReadHeader();
+        } else {
+            AwaitRequest();
+        }
+    }
+
+    void AwaitRequest() {
+        phase_ = Phase::Idle;
+        Arm(context_.limits.idleTimeout);
+        socket_.async_read_some(
+            buffer_.prepare(kReadChunk),
+            [self = shared_from_this()](beast::error_code ec, std::size_t length) {
+                self->buffer_.commit(length);
+                if (ec || self->phase_ != Phase::Idle || self->shutdown_) {
+                    self->Close();
+                    return;
+                }
+                self->ReadHeader();
+            });
+    }
+
+    void ReadHeader() {
+        phase_ = Phase::Reading;
+        Arm(context_.limits.readTimeout);
+        bhttp::async_read_header(
+            socket_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec) {
+            OnReadError(ec);
+            return;
+        }
+        const auto& header = parser_->get();
+        const auto expect = header.find(bhttp::field::expect);
+        if (header.version() >= 11 && expect != header.end() &&
+            beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {
+            net::async_write(socket_, net::buffer(kContinue.data(), kContinue.size()),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 if (ec) {
+                                     self->OnReadError(ec);
+                                 } else {
+                                     self->ReadBody();
+                                 }
+                             });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        if (parser_->is_done()) {
+            OnRequest();
+            return;
+        }
+        bhttp::async_read(socket_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->OnReadError(ec);
+                              } else {
+                                  self->OnRequest();
+                              }
+                          });
+    }
+
+    void OnReadError(beast::error_code ec) {
+        Disarm();
+        if (phase_ == Phase::Closed) {
+            return;
+        }
+        if (timedOut_) {
+            ec = beast::error::timeout;
+        }
+        const auto status = shutdown_ ? std::nullopt : StatusForReadError(ec, true);
+        if (!status) {
+            Close();
+            return;
+        }
+        const auto reason = bhttp::obsolete_reason(*status);
+        Write(MakeTextResponse(*status, std::string_view(reason.data(), reason.size()), 11, false));
+    }
+
+    void OnRequest() {
+        Disarm();
+        BeastRequest request = parser_->release();
+        const unsigned version = request.version();
+        const bool keepAlive = request.keep_alive();
+        const bool head = request.method() == bhttp::verb::head;
+        if (shutdown_) {
+            Write(MakeTextResponse(bhttp::status::service_unavailable, kStoppingText, version,
+                                   false));
+            return;
+        }
+        phase_ = Phase::Handling;
+        const bool queued = context_.pool.TryPost([self = shared_from_this(),
+                                                   incoming = ToIncomingRequest(std::move(request)),
+                                                   version, keepAlive, head]() mutable {
+            OutgoingResponse answer = RunHandler(self->context_.handler, incoming);
+            net::post(self->socket_.get_executor(),
+                      [self, answer = std::move(answer), version, keepAlive, head]() mutable {
+                          self->Write(MakeResponse(std::move(answer), version,
+                                                   keepAlive && !self->shutdown_, head));
+                      });
+        });
+        if (!queued) {
+            Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, version,
+                                   keepAlive && !shutdown_));
+        }
+    }
+
+    void Write(BeastResponse response) {
+        if (phase_ == Phase::Closed) {
+            return;
+        }
+        phase_ = Phase::Writing;
+        response_.emplace(std::move(response));
+        Arm(context_.limits.writeTimeout);
+        bhttp::async_write(socket_, *response_,
+                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                               self->OnWritten(ec);
+                           });
+    }
+
+    void OnWritten(beast::error_code ec) {
+        Disarm();
+        if (phase_ == Phase::Closed) {
+            return;
+        }
+        if (ec) {
+            Close();
+            return;
+        }
+        const bool keepAlive = response_->keep_alive() && !shutdown_;
+        response_.reset();
+        if (keepAlive) {
+            NextRequest();
+        } else {
+            Linger();
+        }
+    }
+
+    // Sends our end of the stream and drops what the client still sends, so that it reads the
+    // answer before it sees the connection go.
+    void Linger() {
+        phase_ = Phase::Lingering;
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        Arm(context_.limits.lingerTimeout);
+        Drain();
+    }
+
+    void Drain() {
+        socket_.async_read_some(net::buffer(drain_), [self = shared_from_this()](
+                                                         beast::error_code ec, std::size_t length) {
+            self->drained_ += length;
+            if (ec || self->phase_ != Phase::Lingering ||
+                self->drained_ > self->context_.limits.lingerBytes) {
+                self->Close();
+                return;
+            }
+            self->Drain();
+        });
+    }
+
+    void OnShutdown() {
+        shutdown_ = true;
+        // A call with the worker pool, or its answer on the way out, is finished first.
+        if (phase_ == Phase::Idle || phase_ == Phase::Reading || phase_ == Phase::Lingering) {
+            Close();
+        }
+    }
+
+    void Close() {
+        if (phase_ == Phase::Closed) {
+            return;
+        }
+        phase_ = Phase::Closed;
+        Disarm();
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+    void Arm(std::chrono::steady_clock::duration timeout) {
+        ++timerGeneration_;
+        timedOut_ = false;
+        timer_.expires_after(timeout);
+        timer_.async_wait(
+            [self = shared_from_this(), generation = timerGeneration_](beast::error_code ec) {
+                if (!ec && generation == self->timerGeneration_) {
+                    self->OnTimeout();
+                }
+            });
+    }
+
+    void Disarm() {
+        ++timerGeneration_;
+        timer_.cancel();
+    }
+
+    void OnTimeout() {
+        timedOut_ = true;
+        if (phase_ == Phase::Reading) {
+            // The read completes with an error and answers 408.
+            beast::error_code ignored;
+            socket_.cancel(ignored);
+        } else {
+            Close();
+        }
+    }
+
+    SessionContext& context_;
+    ConnectionRegistry::Id id_ = 0;
+    tcp::socket socket_;
+    net::steady_timer timer_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<BeastResponse> response_;
+    std::array<char, kReadChunk> drain_{};
+    std::size_t drained_ = 0;
+    unsigned timerGeneration_ = 0;
+    Phase phase_ = Phase::Idle;
+    bool timedOut_ = false;
+    bool shutdown_ = false;
+};
+
+const std::string& RefusalText() {
+    static const std::string text = [] {
+        const std::string body = kBusyText;
+        std::array<char, 24> length{};
+        const auto end =
+            std::to_chars(length.data(), length.data() + length.size(), body.size()).ptr;
+        return std::string("HTTP/1.1 503 Service Unavailable\r\nServer: ") + kServerName +
+               "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+               std::string(length.data(), end) + "\r\nConnection: close\r\n\r\n" + body;
+    }();
+    return text;
+}
+
+}  // namespace
+
+void StartSession(tcp::socket socket, SessionContext& context) {
+    auto session = std::make_shared<Session>(std::move(socket), context);
+    session->Start(context.registry.Add(session));
+}
+
+void RefuseConnection(tcp::socket socket) {
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    // A fresh connection's send buffer holds this short answer; when it does not, the client
+    // sees the close alone.
+    net::write(socket, net::buffer(RefusalText()), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
+}  // namespace zr::http

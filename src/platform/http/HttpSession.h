@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "platform/http/ConnectionRegistry.h"
+#include "platform/http/Limits.h"
+#include "platform/http/RequestHandler.h"
+#include "platform/http/WorkerPool.h"
+
+namespace zr::http {
+
+// What every connection of one server shares; owned by the server, outlives its sessions.
+struct SessionContext {
+    const RequestHandler& handler;
+    WorkerPool& pool;
+    const ServerLimits& limits;
+    ConnectionRegistry& registry;
+    const std::atomic<bool>& stopping;
+};
+
+// Serves one accepted connection until it closes; the session keeps itself alive meanwhile.
+// The socket's executor must be a strand of its own.
+void StartSession(boost::asio::ip::tcp::socket socket, SessionContext& context);
+
+// Answers a connection over the connection bound with the busy text and closes it; never blocks.
+void RefuseConnection(boost::asio::ip::tcp::socket socket);
+
+}  // namespace zr::http

@@ -1,0 +1,42 @@
+#include "platform/http/ServiceLibraries.h"
+
+#include <stdexcept>
+
+namespace zr::http {
+
+ServiceLibraries::ServiceLibraries(const HostConfig& config, const std::filesystem::path& home,
+                                   const KoltHost& host) {
+    std::vector<std::string> names;
+    std::vector<const ExtensionLibrary*> borrowed;
+    try {
+        for (const HostService& service : config.services) {
+            libraries_.push_back(ExtensionLibrary::Load(service.library));
+            libraries_.back()->Init(home, host);
+            ++initialised_;
+            names.push_back(service.name);
+            borrowed.push_back(libraries_.back().get());
+        }
+    } catch (...) {
+        TerminateAll();
+        throw;
+    }
+    router_ = std::make_unique<Router>(std::move(names));
+    dispatcher_ = std::make_unique<ExtensionDispatcher>(*router_, std::move(borrowed));
+}
+
+ServiceLibraries::~ServiceLibraries() {
+    TerminateAll();
+}
+
+void ServiceLibraries::TerminateAll() noexcept {
+    while (initialised_ > 0) {
+        --initialised_;
+        libraries_[initialised_]->Terminate();
+    }
+    // Unloading in reverse order too: a later library may have been loaded against an earlier.
+    while (!libraries_.empty()) {
+        libraries_.pop_back();
+    }
+}
+
+}  // namespace zr::http

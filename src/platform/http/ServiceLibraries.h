@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/http/ExtensionDispatcher.h"
+#include "platform/http/ExtensionLibrary.h"
+#include "platform/http/HostConfig.h"
+#include "platform/http/KoltExtension.h"
+#include "platform/http/Router.h"
+
+namespace zr::http {
+
+// The kept services' libraries, loaded and initialised, with the routing between them.
+class ServiceLibraries {
+  public:
+    // Loads and initialises every service of config in order; host must outlive the object.
+    // Throws std::runtime_error naming the library that failed; what was loaded before is
+    // terminated and unloaded.
+    ServiceLibraries(const HostConfig& config, const std::filesystem::path& home,
+                     const KoltHost& host);
+    ServiceLibraries(const ServiceLibraries&) = delete;
+    ServiceLibraries& operator=(const ServiceLibraries&) = delete;
+    // Terminates the libraries in reverse order and unloads them; the caller makes sure that no
+    // request is running any more.
+    ~ServiceLibraries();
+
+    const RequestHandler& Handler() const { return *dispatcher_; }
+
+  private:
+    void TerminateAll() noexcept;
+
+    std::vector<std::unique_ptr<ExtensionLibrary>> libraries_;
+    std::size_t initialised_ = 0;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<ExtensionDispatcher> dispatcher_;
+};
+
+}  // namespace zr::http
