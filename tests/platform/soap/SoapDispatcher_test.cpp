@@ -1,0 +1,83 @@
+#include "platform/soap/SoapDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/soap/SoapResponse.h"
+#include "platform/soap/SoapTestInterface.h"
+
+namespace zr::soap {
+namespace {
+
+using test::TestInterface;
+
+const std::string kDetailCall =
+    "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+    "<zr_getpublicatie_detail><PcsSleutel>12</PcsSleutel><PcsModule>B</PcsModule>"
+    "</zr_getpublicatie_detail></s:Body></s:Envelope>";
+
+TEST(SoapDispatcherTest, CallsTheInvokerAndAnswersItsResult) {
+    std::string called;
+    std::vector<std::string> seen;
+    const HttpAnswer answer =
+        Dispatch(TestInterface(), SoapHttpRequest{kDetailCall, std::nullopt, "text/xml"},
+                 [&](const Operation& operation, const std::vector<std::string>& arguments) {
+                     called = operation.name;
+                     seen = arguments;
+                     return std::string("<r/>");
+                 });
+    EXPECT_EQ(called, "zr_getpublicatie_detail");
+    EXPECT_EQ(seen, (std::vector<std::string>{"12", "B"}));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(answer.body, WriteResponse(TestInterface(), TestInterface().operations[1], "<r/>"));
+}
+
+TEST(SoapDispatcherTest, AnswersFaultsWithStatus500) {
+    const struct {
+        const char* name;
+        std::string body;
+        std::function<std::string()> invoke;
+        std::string fault;
+    } cases[] = {
+        {"malformed", "<x", [] { return std::string(); },
+         WriteFault(FaultCode::Client,
+                    "Malformed XML request: Error parsing start element tag at offset 1")},
+        {"serviceFails", kDetailCall,
+         []() -> std::string {
+             throw std::runtime_error("ORA-00942: table or view does not exist");
+         },
+         WriteFault(FaultCode::Server, "ORA-00942: table or view does not exist")},
+        {"serviceRefuses", kDetailCall,
+         []() -> std::string { throw Fault(FaultCode::Client, "no"); },
+         WriteFault(FaultCode::Client, "no")},
+        {"unknownThrow", kDetailCall, []() -> std::string { throw 42; },
+         WriteFault(FaultCode::Server, "Unknown error")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpAnswer answer =
+            Dispatch(TestInterface(), SoapHttpRequest{c.body, std::nullopt, ""},
+                     [&](const Operation&, const std::vector<std::string>&) { return c.invoke(); });
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8");
+        EXPECT_EQ(answer.body, c.fault);
+    }
+}
+
+TEST(SoapDispatcherTest, ATooLargeBodyIsRefusedWith413BeforeTheInvoker) {
+    bool called = false;
+    const std::string huge(2 * 1024 * 1024, 'x');
+    const HttpAnswer answer = Dispatch(TestInterface(), SoapHttpRequest{huge, std::nullopt, ""},
+                                       [&](const Operation&, const std::vector<std::string>&) {
+                                           called = true;
+                                           return std::string();
+                                       });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_NE(answer.body.find("SOAP-ENV:Client"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zr::soap

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/soap/SoapInterface.h"
+
+namespace zr::soap::test {
+
+// An interface shaped like the service's own, so the layer is tested without the service.
+inline const InterfaceInfo& TestInterface() {
+    static const InterfaceInfo info{
+        "IPublicatieZaroService",
+        "urn:PublicatieZaroServiceIntf-IPublicatieZaroService",
+        {{"zr_getpublicatie_lijst", {"PcsDatumVanaf", "PcsDatumTotMet"}},
+         {"zr_getpublicatie_detail", {"PcsSleutel", "PcsModule"}}}};
+    return info;
+}
+
+}  // namespace zr::soap::test

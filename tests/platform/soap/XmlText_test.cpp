@@ -1,0 +1,73 @@
+#include "platform/soap/XmlText.h"
+
+#include <gtest/gtest.h>
+
+namespace zr::soap {
+namespace {
+
+struct EscapeCase {
+    const char* name;
+    std::string input;
+    std::string text;
+    std::string attribute;
+};
+
+class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTest, EscapesForTextAndAttributes) {
+    EXPECT_EQ(EscapeText(GetParam().input), GetParam().text);
+    EXPECT_EQ(EscapeAttribute(GetParam().input), GetParam().attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeTest,
+    ::testing::Values(
+        EscapeCase{"plain", "abc", "abc", "abc"},
+        EscapeCase{"markup", "<a href=\"x\">&</a>", "&lt;a href=\"x\"&gt;&amp;&lt;/a&gt;",
+                   "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;"},
+        EscapeCase{"cdataEnd", "]]>", "]]&gt;", "]]&gt;"},
+        EscapeCase{"crlf", "a\r\nb", "a&#13;\nb", "a&#13;&#10;b"},
+        EscapeCase{"tab", "a\tb", "a\tb", "a&#9;b"},
+        EscapeCase{"apostrophe", "it's", "it's", "it's"},
+        EscapeCase{"utf8Kept", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                   "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        EscapeCase{"controlReplaced",
+                   std::string("a\x01"
+                               "b\0c",
+                               5),
+                   "a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD"
+                   "c",
+                   "a\xEF\xBF\xBD"
+                   "b\xEF\xBF\xBD"
+                   "c"},
+        EscapeCase{"latin1ByteReplaced", "caf\xE9", "caf\xEF\xBF\xBD", "caf\xEF\xBF\xBD"},
+        EscapeCase{"noncharacterReplaced", "\xEF\xBF\xBE", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+        EscapeCase{"cutSequenceReplaced", "ab\xE2\x82", "ab\xEF\xBF\xBD\xEF\xBF\xBD",
+                   "ab\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf8Test, AcceptsWellFormedAndRefusesTheRest) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xC3\xA9", true},
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xC0\xAF", false},          // overlong '/'
+        {"\xE0\x80\xAF", false},      // overlong, three bytes
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\x80", false},              // stray continuation
+        {"\xC3", false},              // cut short
+        {"\xE9t\xE9", false},         // Latin-1
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);
+    }
+}
+
+}  // namespace
+}  // namespace zr::soap
