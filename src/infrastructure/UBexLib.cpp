@@ -235,8 +235,10 @@ std::string Utf8Left(std::string_view s, std::size_t characters) {
 }
 
 bool TryStrToInt(std::string_view s, long long& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.front() == '+') return false;
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+    }
     long long value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 10);
     if (ec != std::errc{} || end != s.data() + s.size()) return false;

@@ -1,0 +1,166 @@
+#include "infrastructure/ULog.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "TempMap.h"
+
+namespace zr {
+namespace {
+
+using test::TempMap;
+
+// The file's lines without their time stamps; every line must carry "HH:NN:SS ! " and CR LF.
+std::vector<std::string> Regels(const std::string& inhoud) {
+    static const std::regex kRegel(R"(^\d\d:\d\d:\d\d ! (.*)$)");
+    std::vector<std::string> regels;
+    std::size_t begin = 0;
+    while (begin < inhoud.size()) {
+        const std::size_t einde = inhoud.find("\r\n", begin);
+        EXPECT_NE(einde, std::string::npos) << "line without CR LF";
+        if (einde == std::string::npos) break;
+        const std::string regel = inhoud.substr(begin, einde - begin);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(regel, match, kRegel)) << regel;
+        regels.push_back(match.size() > 1 ? match[1].str() : regel);
+        begin = einde + 2;
+    }
+    return regels;
+}
+
+std::string VandaagAlsTekst() {
+    return LokaleTijd("%d-%m-%Y");
+}
+
+class Log : public ::testing::Test {
+  protected:
+    void SetUp() override { TktvLog::Instance().Reset(); }
+    void TearDown() override { TktvLog::Instance().Reset(); }
+
+    std::string Bestand() const { return (map_.Path() / "zr.log").string(); }
+    std::vector<std::string> Inhoud() const { return Regels(map_.Lees("zr.log")); }
+
+    TktvLog& log_ = TktvLog::Instance();
+    TempMap map_;
+};
+
+TEST_F(Log, OpeningLinesAndLineFormat) {
+    log_.SetLog(Bestand(), 3);
+    log_.Log(3, "TPublicatieZaroWorker", "maak parser");
+    log_.Log(1, "TWebModule", "");
+    EXPECT_EQ(Inhoud(), (std::vector<std::string>{
+                            "Created New Log File",
+                            "TktvLog - DEBUGGER ON " + VandaagAlsTekst(),
+                            "TktvLog - ",
+                            "TPublicatieZaroWorker - maak parser",
+                            "TWebModule - ",
+                        }));
+}
+
+TEST_F(Log, LevelFilter) {
+    log_.SetLog(Bestand(), 3);
+    log_.Log(4, "S", "vier");
+    log_.Log(3, "S", "drie");
+    log_.Log(7, "S", "zeven");
+    log_.SetLog(Bestand(), 7);
+    log_.Log(7, "S", "zeven");
+    log_.SetLog(Bestand(), 0);
+    log_.Log(1, "S", "uit");
+    const std::vector<std::string> regels = Inhoud();
+    ASSERT_EQ(regels.size(), 5u);  // three opening lines once, then "drie" and one "zeven"
+    EXPECT_EQ(regels[3], "S - drie");
+    EXPECT_EQ(regels[4], "S - zeven");
+    EXPECT_EQ(log_.Level(), 0);
+}
+
+TEST_F(Log, NoFileWithLevelZeroOrMissingFolder) {
+    log_.SetLog(Bestand(), 0);
+    log_.Log(0, "S", "tekst");
+    EXPECT_FALSE(std::filesystem::exists(Bestand()));
+
+    const std::string elders = (map_.Path() / "bestaat-niet" / "zr.log").string();
+    EXPECT_NO_THROW(log_.SetLog(elders, 3));
+    EXPECT_EQ(log_.Level(), 0);
+    EXPECT_NO_THROW(log_.Log(1, "S", "tekst"));
+    EXPECT_FALSE(std::filesystem::exists(elders));
+
+    EXPECT_NO_THROW(log_.SetLog("zonder-map.log", 3));
+    EXPECT_EQ(log_.Level(), 0);
+}
+
+TEST_F(Log, LaterSetLogKeepsTheFirstFile) {
+    log_.SetLog(Bestand(), 3);
+    const std::string tweede = (map_.Path() / "ander.log").string();
+    log_.SetLog(tweede, 3);
+    log_.Log(1, "S", "regel");
+    EXPECT_FALSE(std::filesystem::exists(tweede));
+    EXPECT_EQ(Inhoud().back(), "S - regel");
+}
+
+TEST_F(Log, DeletedFileIsCreatedAgain) {
+    log_.SetLog(Bestand(), 3);
+    std::filesystem::remove(Bestand());
+    log_.Log(2, "S", "weer");
+    EXPECT_EQ(Inhoud(), (std::vector<std::string>{"Created New Log File", "S - weer"}));
+}
+
+TEST_F(Log, ClosingLine) {
+    log_.SetLog(Bestand(), 1);
+    log_.Afsluiten("koltserver");
+    EXPECT_EQ(Inhoud().back(), "koltserver terminated");
+    log_.Log(1, "S", "na afsluiten");
+    EXPECT_EQ(Inhoud().back(), "koltserver terminated");
+    EXPECT_NO_THROW(log_.Afsluiten("koltserver"));  // nothing open: nothing written
+}
+
+TEST_F(Log, WriteErrorPropagatesAndReleasesTheLock) {
+    std::filesystem::create_directories(map_.Path() / "map.log");
+    const std::string bestand = (map_.Path() / "map.log").string();
+    EXPECT_THROW(log_.SetLog(bestand, 3), std::runtime_error);
+    EXPECT_THROW(log_.Log(1, "S", "tekst"), std::runtime_error);
+    EXPECT_EQ(log_.Level(), 3);  // the lock was released: this call returns
+}
+
+TEST_F(Log, ConcurrentLinesStayWhole) {
+    log_.SetLog(Bestand(), 3);
+    constexpr int kThreads = 8;
+    constexpr int kRegels = 100;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            const std::string tekst(200, static_cast<char>('a' + t));
+            for (int i = 0; i < kRegels; ++i) log_.Log(3, "T" + std::to_string(t), tekst);
+        });
+    }
+    for (auto& t : threads) t.join();
+    const std::vector<std::string> regels = Inhoud();
+    ASSERT_EQ(regels.size(), 3u + kThreads * kRegels);
+    for (std::size_t i = 3; i < regels.size(); ++i) {
+        const int t = regels[i][1] - '0';
+        EXPECT_EQ(regels[i], "T" + std::to_string(t) + " - " + std::string(200, 'a' + t));
+    }
+}
+
+TEST_F(Log, ConcurrentSetLogAndLog) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < 50; ++i) {
+                log_.SetLog(Bestand(), 3);
+                log_.Log(1, "S", "x");
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    const std::vector<std::string> regels = Inhoud();
+    ASSERT_EQ(regels.size(), 3u + 200u);  // the opening lines exactly once
+    EXPECT_EQ(regels[1].rfind("TktvLog - DEBUGGER ON ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zr
