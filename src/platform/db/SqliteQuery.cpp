@@ -22,9 +22,9 @@ struct StatementCloser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 sqlite3* Handle(soci::session& session) {
-    auto* backend = dynamic_cast<soci::sqlite3_session_backend*>(session.get_backend());
-    if (backend == nullptr) throw DbError("not an SQLite session");
-    return backend->conn_;
+    // Only called for sessions opened with the SQLite factory; SOCI exports no type information
+    // for its backends, so the cast cannot be checked at run time.
+    return static_cast<soci::sqlite3_session_backend*>(session.get_backend())->conn_;
 }
 
 [[noreturn]] void Fail(sqlite3* db) {

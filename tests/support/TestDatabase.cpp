@@ -1,0 +1,296 @@
+#include "support/TestDatabase.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "infrastructure/UBexLib.h"
+
+namespace zr::test {
+
+namespace {
+
+constexpr const char* kPassword = "secret";
+
+std::string Env(const char* name, const char* fallback = "") {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// libpq wants values with blanks or quotes quoted.
+std::string PgValue(const std::string& value) {
+    std::string out = "'";
+    for (const char c : value) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string PgConnectString(const std::string& database) {
+    return "host=" + PgValue(Env("ZR_PG_HOST")) + " port=" + PgValue(Env("ZR_PG_PORT", "5432")) +
+           " dbname=" + PgValue(database) + " user=" + PgValue(Env("ZR_PG_USER")) +
+           " password=" + PgValue(kPassword);
+}
+
+struct PgCloser {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using PgConnection = std::unique_ptr<PGconn, PgCloser>;
+
+PgConnection PgConnect(const std::string& database) {
+    PgConnection connection(PQconnectdb(PgConnectString(database).c_str()));
+    if (PQstatus(connection.get()) != CONNECTION_OK) {
+        throw std::runtime_error("cannot connect to PostgreSQL database " + database + ": " +
+                                 PQerrorMessage(connection.get()));
+    }
+    PQsetNoticeProcessor(
+        connection.get(), [](void*, const char*) {}, nullptr);
+    return connection;
+}
+
+void PgExec(PGconn* connection, const std::string& sql) {
+    PGresult* result = PQexec(connection, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    const std::string message = PQresultErrorMessage(result);
+    PQclear(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+        throw std::runtime_error("PostgreSQL: " + message + "[" + sql + "]");
+    }
+}
+
+void PgMaintenance(const std::string& sql) {
+    PgExec(PgConnect(Env("ZR_PG_DB", "postgres")).get(), sql);
+}
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+void SqliteExec(const std::string& file, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    if (rc != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + file + ": " + sqlite3_errmsg(raw));
+    }
+    sqlite3_busy_timeout(raw, 10'000);
+    char* error = nullptr;
+    if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("SQLite: " + message + " [" + sql + "]");
+    }
+}
+
+std::string SchemaScript() {
+    std::string script;
+    for (const std::string& statement : SchemaStatements()) script += statement + ";\n";
+    return script;
+}
+
+// The template database of this process, built from the schema on first use and dropped at exit.
+class PgTemplate {
+  public:
+    static const std::string& Name() {
+        static PgTemplate instance;
+        return instance.name_;
+    }
+    ~PgTemplate() {
+        try {
+            PgMaintenance("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        } catch (const std::exception& e) {
+            std::cerr << "cannot drop " << name_ << ": " << e.what() << '\n';
+        }
+    }
+
+  private:
+    PgTemplate() : name_("zr_tpl_" + std::to_string(::getpid())) {
+        PgMaintenance("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        PgMaintenance("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
+        PgExec(PgConnect(name_).get(), SchemaScript());
+    }
+    std::string name_;
+};
+
+std::mutex& CreationMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::filesystem::path MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zr-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    }
+    return pattern;
+}
+
+bool BlankOrComment(const std::string& statement) {
+    std::istringstream lines(statement);
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos && line.compare(first, 2, "--") != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string BackendName(Backend b) {
+    switch (b) {
+        case Backend::Sqlite:
+            return "Sqlite";
+        case Backend::Postgres:
+            return "Postgres";
+        case Backend::Odbc:
+            break;
+    }
+    return "Odbc";
+}
+
+std::vector<Backend> AvailableBackends() {
+    std::vector<Backend> backends{Backend::Sqlite};
+    if (!Env("ZR_PG_HOST").empty()) {
+        backends.push_back(Backend::Postgres);
+        backends.push_back(Backend::Odbc);
+    }
+    return backends;
+}
+
+std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info) {
+    return BackendName(info.param);
+}
+
+std::vector<std::string> SchemaStatements() {
+    const std::filesystem::path folder =
+        std::filesystem::path(ZR_SOURCE_DIR) / "tests" / "fixtures" / "schema";
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".sql") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    std::vector<std::string> statements;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::string statement;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const auto last = line.find_last_not_of(" \t");
+            if (last != std::string::npos && line[last] == ';') {
+                statement += line.substr(0, last);
+                if (!BlankOrComment(statement)) statements.push_back(statement);
+                statement.clear();
+            } else {
+                statement += line + '\n';
+            }
+        }
+        if (!BlankOrComment(statement)) statements.push_back(statement);
+    }
+    return statements;
+}
+
+TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTempFolder()) {
+    static std::atomic<int> counter{0};
+    service_.Omschrijving = "Testdatabase";
+    service_.DllBestand = "Zr_Publicatie.so";
+    service_.Naam = "Zr_Publicatie";
+    service_.Dll = (folder_ / service_.DllBestand).string();
+    service_.Section = "Zr_Publicatie";
+    service_.Password = kPassword;
+    try {
+        if (backend == Backend::Sqlite) {
+            name_ = (folder_ / "zr.db").string();
+            SqliteExec(name_, SchemaScript());
+            service_.Driver = "SQLite";
+            service_.Database = name_;
+            service_.Port = 1521;
+            return;
+        }
+        name_ = "zr_t_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        {
+            const std::lock_guard lock(CreationMutex());
+            PgMaintenance("CREATE DATABASE " + name_ + " TEMPLATE " + PgTemplate::Name());
+        }
+        service_.Database = name_;
+        service_.User = service_.UserRaw = Env("ZR_PG_USER");
+        if (backend == Backend::Postgres) {
+            service_.Driver = "PGS";
+            service_.Host = Env("ZR_PG_HOST");
+            service_.Port = std::stoi(Env("ZR_PG_PORT", "5432"));
+        } else {
+            // psqlODBC always asks for port 5432; the socket folder holds a link under that name.
+            service_.Driver = "sql";
+            service_.OdbcDriver = "PostgreSQL Unicode";
+            service_.Host = Env("ZR_PG_SOCKET");
+            service_.Instance = "";
+            service_.Port = std::stoi(Env("ZR_PG_PORT", "5432"));
+        }
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        throw;
+    }
+}
+
+TestDatabase::~TestDatabase() {
+    if (backend_ != Backend::Sqlite) {
+        try {
+            PgMaintenance("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        } catch (const std::exception& e) {
+            std::cerr << "cannot drop " << name_ << ": " << e.what() << '\n';
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+void TestDatabase::Exec(const std::string& sql) const {
+    if (backend_ == Backend::Sqlite) {
+        SqliteExec(name_, sql);
+    } else {
+        PgExec(PgConnect(name_).get(), sql);
+    }
+}
+
+std::string TestDatabase::KoltIniSection() const {
+    const std::uint16_t key = zr::CredentialKey();
+    std::string text = "Driver=" + service_.Driver + "\n";
+    if (!service_.Host.empty()) text += "Host=" + service_.Host + "\n";
+    text += "Port=" + std::to_string(service_.Port) + "\n";
+    text += "Instance=" + service_.Instance + "\n";
+    text += "Database=" + service_.Database + "\n";
+    if (!service_.OdbcDriver.empty()) text += "OdbcDriver=" + service_.OdbcDriver + "\n";
+    text += "User=" + zr::Encrypt(service_.UserRaw, key) + "\n";
+    text += "Password=" + zr::Encrypt(service_.Password, key) + "\n";
+    return text;
+}
+
+std::unique_ptr<zr::db::Connection> TestDatabase::Connect() const {
+    switch (backend_) {
+        case Backend::Sqlite:
+            return zr::db::Connection::Open(zr::db::Engine::Sqlite, "db=" + name_);
+        case Backend::Postgres:
+            return zr::db::Connection::Open(zr::db::Engine::Postgres, PgConnectString(name_));
+        case Backend::Odbc:
+            break;
+    }
+    return zr::db::Connection::Open(zr::db::Engine::Odbc,
+                                    "DRIVER={" + service_.OdbcDriver + "};SERVER=" + service_.Host +
+                                        ";DATABASE=" + name_ + ";UID=" + service_.UserRaw +
+                                        ";PWD=" + kPassword);
+}
+
+}  // namespace zr::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "infrastructure/UConfiguratie.h"
+#include "platform/db/Dataset.h"
+
+namespace zr::test {
+
+enum class Backend { Sqlite, Postgres, Odbc };
+
+std::string BackendName(Backend b);  // "Sqlite", "Postgres", "Odbc"
+// SQLite always; PostgreSQL and ODBC-over-PostgreSQL when ZR_PG_HOST is set.
+std::vector<Backend> AvailableBackends();
+std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info);
+
+// A fresh database with the fixture schema (tests/fixtures/schema/*.sql, in file-name order)
+// applied, in a private temporary folder. PostgreSQL databases are copied from a template that
+// is built once per process; both are dropped again.
+class TestDatabase {
+  public:
+    explicit TestDatabase(Backend backend);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    Backend backend() const { return backend_; }
+    // A service entry whose connection settings reach this database.
+    const zr::TWebService& Service() const { return service_; }
+    // Runs one or more ';'-separated statements directly on the database (no parameters).
+    void Exec(const std::string& sql) const;
+    // A private temporary folder, removed with the database (also usable as a home folder).
+    const std::filesystem::path& Folder() const { return folder_; }
+    // "Driver=...\nHost=...\n..." lines of a KOLT.INI service section for this database, with
+    // User and Password enciphered.
+    std::string KoltIniSection() const;
+    // A direct connection for checks.
+    std::unique_ptr<zr::db::Connection> Connect() const;
+
+  private:
+    Backend backend_;
+    std::filesystem::path folder_;
+    std::string name_;  // database name (PostgreSQL) or file path (SQLite)
+    zr::TWebService service_;
+};
+
+// The statements of the fixture schema, in order (split on ';' at line end).
+std::vector<std::string> SchemaStatements();
+
+}  // namespace zr::test
