@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/soap/SoapDispatcher.h"
+
+namespace zr {
+
+// A request as the web module sees it: the prefix that selected this library, the rest of the
+// path, and the parts the SOAP layer and the WSDL address need.
+struct WebRequest {
+    std::string method;
+    std::string scriptName;  // "" or "/Zr_Publicatie.dll"
+    std::string pathInfo;    // "/soap/IPublicatieZaroService", "/wsdl", ...
+    std::string host;
+    std::string contentType;
+    std::optional<std::string> soapAction;
+    std::string_view body;
+};
+
+using WebResponse = soap::HttpAnswer;
+
+// What every web module gets from the library's start.
+struct WebModuleSettings {
+    // Asks the host program to stop; called when a module cannot load its configuration.
+    std::function<void(const std::string& message)> requestTerminate;
+    // The library file name the service objects pick their configured service by.
+    std::string dllNaam;
+};
+
+inline constexpr const char* kPlaceholderNamespace = "http://tempuri.org/";
+
+// One web module: loads the configuration when created and answers requests by path:
+// POST soap* to the SOAP dispatcher, wsdl* to the WSDL, anything else to the service page.
+// Used by one request at a time (the pool hands it out).
+class TWebModule1 {
+  public:
+    explicit TWebModule1(const WebModuleSettings& settings);  // runs WebModuleCreate
+    ~TWebModule1();                                           // runs WebModuleDestroy
+    TWebModule1(const TWebModule1&) = delete;
+    TWebModule1& operator=(const TWebModule1&) = delete;
+
+    // Before-dispatch, the handler the path selects, after-dispatch. Throws only when the log
+    // cannot be written; a failing SOAP call becomes a fault answer.
+    WebResponse Dispatch(const WebRequest& request);
+
+    // The WSDL's target namespace: the configured one, or the placeholder when loading failed.
+    const std::string& TargetNamespace() const { return targetNamespace_; }
+
+    static constexpr std::string_view kLogSource = "TWebModule";
+
+  private:
+    void WebModuleCreate();
+    void WebModuleDestroy();
+    void WebModuleBeforeDispatch(const WebRequest& request);
+    void WebModuleAfterDispatch(const WebRequest& request);
+    void LogRequest(const WebRequest& request);
+    WebResponse SoapDispatch(const WebRequest& request);
+    void SoapAfterDispatch(const WebResponse& response);
+    WebResponse WsdlPublish(const WebRequest& request) const;
+    WebResponse DefaultHandlerAction(const WebRequest& request) const;
+
+    const WebModuleSettings& settings_;
+    std::string targetNamespace_ = kPlaceholderNamespace;
+};
+
+}  // namespace zr

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "service/PublicatieZaroServiceIntf.h"
+#include "worker/UPublicatieZaroWorker.h"
+
+namespace zr {
+
+// The invokable object of one SOAP call: owns the worker that does the call's work.
+class TPublicatieZaroService : public IPublicatieZaroService {
+  public:
+    // Creates the worker and runs its Init, which reports set-up failures as its error status
+    // rather than throwing. dllNaam: the library file name the worker picks its service by.
+    explicit TPublicatieZaroService(std::string dllNaam = TZaroWorker::GetDllNaam());
+
+    std::string zr_getpublicatie_lijst(const std::string& PcsDatumVanaf,
+                                       const std::string& PcsDatumTotMet) override;
+    std::string zr_getpublicatie_detail(const std::string& PcsSleutel,
+                                        const std::string& PcsModule) override;
+
+    static constexpr std::string_view kClassName = "TPublicatieZaroService";
+
+  private:
+    void Log(int level, std::string_view text) const;
+
+    std::unique_ptr<TPublicatieZaroWorker> FWorker;
+};
+
+}  // namespace zr

@@ -1,0 +1,169 @@
+#include "service/FMain.h"
+
+#include <gtest/gtest.h>
+
+#include "service/ServiceHome.h"
+
+namespace zr {
+namespace {
+
+using test::ServiceHome;
+using test::TestDatabase;
+
+const std::string kLijstCall =
+    "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+    "<n:zr_getpublicatie_lijst xmlns:n=\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService\">"
+    "<PcsDatumVanaf>2009-01-01</PcsDatumVanaf><PcsDatumTotMet>2009-01-31</PcsDatumTotMet>"
+    "</n:zr_getpublicatie_lijst></s:Body></s:Envelope>";
+
+class WebModuleTest : public ::testing::Test {
+  protected:
+    WebModuleSettings Settings() {
+        WebModuleSettings settings;
+        settings.dllNaam = test::kServiceDll;
+        settings.requestTerminate = [this](const std::string& message) { terminate_ = message; };
+        return settings;
+    }
+    WebRequest Request(std::string method, std::string path, std::string_view body = {}) {
+        WebRequest request;
+        request.method = std::move(method);
+        request.pathInfo = std::move(path);
+        request.host = "example.org:8080";
+        request.body = body;
+        return request;
+    }
+
+    TestDatabase db_{test::Backend::Sqlite};
+    ServiceHome home_{db_};
+    std::string terminate_;
+};
+
+TEST_F(WebModuleTest, DispatchesByPath) {
+    enum Kind { Soap, Wsdl, Page };
+    const struct {
+        const char* method;
+        const char* path;
+        Kind kind;
+    } cases[] = {
+        {"POST", "/soap/IPublicatieZaroService", Soap},
+        {"POST", "/soap", Soap},
+        {"POST", "/SOAP/x", Soap},
+        {"POST", "/soapy", Soap},
+        {"GET", "/soap/IPublicatieZaroService", Page},
+        {"GET", "/wsdl", Wsdl},
+        {"GET", "/wsdl/IPublicatieZaroService", Wsdl},
+        {"POST", "/WSDL", Wsdl},
+        {"GET", "/", Page},
+        {"GET", "", Page},
+        {"GET", "/other", Page},
+        {"POST", "/x/soap", Page},
+    };
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        const WebResponse response = module.Dispatch(Request(c.method, c.path, "<x"));
+        switch (c.kind) {
+            case Soap:
+                EXPECT_EQ(response.contentType, "text/xml; charset=utf-8");
+                EXPECT_NE(response.body.find("SOAP-ENV:Client"), std::string::npos);
+                break;
+            case Wsdl:
+                EXPECT_EQ(response.status, 200);
+                EXPECT_NE(response.body.find("<definitions"), std::string::npos);
+                break;
+            case Page:
+                EXPECT_EQ(response.status, 200);
+                EXPECT_EQ(response.contentType, "text/html; charset=utf-8");
+                EXPECT_NE(response.body.find("IPublicatieZaroService"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(WebModuleTest, TheWsdlCarriesTheConfiguredNamespaceAndTheRequestsAddress) {
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    EXPECT_EQ(module.TargetNamespace(), "urn:test:target");
+    WebRequest request = Request("GET", "/wsdl/IPublicatieZaroService");
+    request.scriptName = "/Zr_Publicatie.dll";
+    const std::string wsdl = module.Dispatch(request).body;
+    EXPECT_NE(wsdl.find("targetNamespace=\"urn:test:target\""), std::string::npos);
+    EXPECT_NE(wsdl.find("location=\"http://example.org:8080/Zr_Publicatie.dll/soap/"
+                        "IPublicatieZaroService\""),
+              std::string::npos);
+    EXPECT_TRUE(terminate_.empty());
+}
+
+TEST_F(WebModuleTest, WithoutTargetNamespaceTheWsdlUsesThePlaceholder) {
+    ServiceHome home(db_, 0, "");
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    EXPECT_EQ(module.TargetNamespace(), kPlaceholderNamespace);
+}
+
+TEST_F(WebModuleTest, AMissingIniAsksTheHostToStopAndSkipsTheRest) {
+    home_.RemoveIni();
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    EXPECT_NE(terminate_.find("KOLT.INI"), std::string::npos);
+    EXPECT_EQ(module.TargetNamespace(), kPlaceholderNamespace);
+    EXPECT_FALSE(std::filesystem::exists(home_.LogFile()));
+    // The failed configuration stays published, so calls still answer, with code 999.
+    const WebResponse response = module.Dispatch(Request("POST", "/soap", kLijstCall));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_NE(response.body.find("&lt;Verwerkingscode&gt;999&lt;/Verwerkingscode&gt;"),
+              std::string::npos)
+        << response.body;
+}
+
+TEST_F(WebModuleTest, LogsRequestAndResponseBodiesAtLevel7) {
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    const WebResponse response = module.Dispatch(Request("POST", "/soap", kLijstCall));
+    ASSERT_EQ(response.status, 200) << response.body;
+    const std::string log = home_.Log();
+    const std::string request = "TWebModule - Request SOAP-service\r\n";
+    const auto first = log.find(request);
+    ASSERT_NE(first, std::string::npos) << log;
+    const auto body = log.find("! TWebModule - " + kLijstCall + "\r\n", first);
+    const auto entry = log.find("! TPublicatieZaroService - zr_getpublicatie_lijst\r\n", body);
+    const auto terug = log.find("! TPublicatieZaroService - result terug\r\n", entry);
+    const auto responseLine = log.find("! TWebModule - Response SOAP-service\r\n", terug);
+    const auto responseBody = log.find("! TWebModule - " + response.body + "\r\n", responseLine);
+    const auto again = log.find(request, responseBody);
+    const auto bodyAgain = log.find("! TWebModule - " + kLijstCall + "\r\n", again);
+    for (const auto at : {body, entry, terug, responseLine, responseBody, again, bodyAgain}) {
+        EXPECT_NE(at, std::string::npos) << log;
+    }
+}
+
+TEST_F(WebModuleTest, LogLevelsChooseTheLines) {
+    const struct {
+        int level;
+        bool operation, result, bodies;
+    } cases[] = {
+        {7, true, true, true},    {6, true, true, false},  {4, true, true, false},
+        {3, true, false, false},  {2, true, false, false}, {1, false, false, false},
+        {0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        TestDatabase db(test::Backend::Sqlite);
+        ServiceHome home(db, c.level);
+        const WebModuleSettings settings = Settings();
+        TWebModule1 module(settings);
+        module.Dispatch(Request("POST", "/soap", kLijstCall));
+        const std::string log = home.Log();
+        const auto has = [&](const std::string& text) {
+            return log.find(text) != std::string::npos;
+        };
+        EXPECT_EQ(has("TPublicatieZaroService - zr_getpublicatie_lijst\r\n"), c.operation);
+        EXPECT_EQ(has("TPublicatieZaroService - result terug\r\n"), c.operation);
+        EXPECT_EQ(has("TPublicatieZaroService - <?xml"), c.result);
+        EXPECT_EQ(has("TWebModule - Request SOAP-service"), c.bodies);
+        EXPECT_EQ(has("TWebModule - Response SOAP-service"), c.bodies);
+    }
+}
+
+}  // namespace
+}  // namespace zr
