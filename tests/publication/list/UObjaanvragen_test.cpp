@@ -1,0 +1,442 @@
+#include "publication/list/UObjaanvragen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/DateTime.h"
+#include "publication/list/LijstTestDb.h"
+
+namespace zr::test {
+namespace {
+
+DateTime Dag(int jaar, int maand, int dag) {
+    return *EncodeDate(jaar, maand, dag);
+}
+
+class SelectieTest : public LijstDbTest {
+  protected:
+    // The entries of the period 2024-03-01 .. 2024-03-31 as "module categorie key kind".
+    std::vector<std::string> Selecteer(const std::string& modules, const std::string& categorieen,
+                                       DateTime van = Dag(2024, 3, 1),
+                                       DateTime totMet = Dag(2024, 3, 31)) {
+        aanvragen_ = std::make_unique<TObjaanvragen>();
+        aanvragen_->Koppel(Dm());
+        aanvragen_->FModules = modules;
+        aanvragen_->FCategorieen = categorieen;
+        aanvragen_->SelecteerAanvragen(Dm(), "R", van, totMet);
+        std::vector<std::string> uit;
+        for (const auto& verzoek : aanvragen_->Verzoeken()) {
+            const TObjBouwverg& zaak = *verzoek->FVergunning;
+            uit.push_back(zaak.FModule + " " + zaak.FCategorie + " " +
+                          std::to_string(zaak.FSleutel) + " " + zaak.FSoortVergunning);
+        }
+        return uit;
+    }
+    std::vector<std::string> SoortRijen() const {
+        std::vector<std::string> uit;
+        for (const TPublAanvrSoort& rij : aanvragen_->Soorten().Rijen())
+            uit.push_back(rij.DvVanToepOp + ":" + rij.DvKeySoort);
+        return uit;
+    }
+    const TObjBouwverg& Zaak(std::size_t index) const {
+        return *aanvragen_->Verzoeken().at(index)->FVergunning;
+    }
+
+    void Soort(const std::string& tabel, const std::string& sleutel, const std::string& oms,
+               const std::string& publiceren, const std::string& sleutelkolom = "DNKEY",
+               Kolommen extra = {}) const {
+        extra.insert(extra.begin(),
+                     {{sleutelkolom, sleutel},
+                      {"DVOMSCHRIJVING", Q(oms)},
+                      {"DLPUBLICEREN", publiceren.empty() ? "NULL" : Q(publiceren)}});
+        Insert(tabel, extra);
+    }
+    void Bouw(int sleutel, int soort, Kolommen extra) const {
+        extra.insert(extra.begin(), {{"DNKEY", std::to_string(sleutel)},
+                                     {"DNSOORTPLAN", std::to_string(soort)},
+                                     {"DVSOORTPLANOMS", Q("Plan " + std::to_string(soort))},
+                                     {"DNPERCEELKEY", "NULL"}});
+        Insert("VWBOUWVERGOBJSTRSP", extra);
+    }
+    void Overig(int sleutel, const std::string& code, Kolommen extra) const {
+        extra.insert(extra.begin(), {{"DNKEY", std::to_string(sleutel)},
+                                     {"DVCODESOORTOVVERG", Q(code)},
+                                     {"DVSOORTVERGOMS", Q("Overig " + code)}});
+        Insert("VWOVVERGSTRAAT", extra);
+    }
+    void Milieu(int sleutel, int soort, const std::string& oms, Kolommen extra) const {
+        extra.insert(extra.begin(), {{"DNKEY", std::to_string(sleutel)},
+                                     {"DNKEYSOORTMILVERG", std::to_string(soort)},
+                                     {"DVSOORTVERGOMS", Q(oms)}});
+        Insert("VWMILVERGOBJSTRAAT", extra);
+    }
+    void Horeca(int sleutel, int soort, Kolommen extra) const {
+        extra.insert(extra.begin(), {{"DNKEY", std::to_string(sleutel)},
+                                     {"DNKEYSOORTVERG", std::to_string(soort)},
+                                     {"DVSOORTHORVERGOMS", Q("Horeca " + std::to_string(soort))}});
+        Insert("VWHORECAVERGSTRAAT", extra);
+    }
+    void Omgeving(int sleutel, int soort, const std::string& proc, Kolommen extra) const {
+        extra.insert(extra.begin(), {{"DNKEY", std::to_string(sleutel)},
+                                     {"DNKEYSOORTOMGVERG", std::to_string(soort)},
+                                     {"DVSOORTAANVRAAG", Q("Omgeving " + std::to_string(soort))},
+                                     {"DVSOORTPROC", Q(proc)}});
+        Insert("VWOMGVERGOBJSTRAAT", extra);
+    }
+    void Procedure(int sleutel, int volgnr, const std::string& naam, const std::string& module,
+                   const std::string& publiceren = "T") const {
+        Insert("TBPROCEDURES", {{"DNKEY", std::to_string(sleutel)},
+                                {"DNVOLGNR", std::to_string(volgnr)},
+                                {"DVPROCNAAM", Q(naam)},
+                                {"DLPUBLICEREN", Q(publiceren)},
+                                {"DVVANTOEPOP", Q(module)}});
+    }
+    void Stap(int sleutel, Kolommen kolommen) const {
+        kolommen.insert(kolommen.begin(), {"DNKEY", std::to_string(sleutel)});
+        Insert("TBTERMIJNBEWSTAPPEN", kolommen);
+    }
+
+    std::unique_ptr<TObjaanvragen> aanvragen_;
+};
+
+TEST_P(SelectieTest, WithoutPublishableKindsNoCaseQueryRuns) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "F");
+    // A case view that would fail if it were queried.
+    Exec("drop table VWBOUWVERGOBJSTRSP");
+    EXPECT_TRUE(Selecteer("B", "AVPM").empty());
+}
+
+TEST_P(SelectieTest, OnlyCapitalTMarksAKindPublishable) {
+    Soort("TBSOORTPLAN", "1", "Groot", "T");
+    Soort("TBSOORTPLAN", "2", "Klein", "t");
+    Soort("TBSOORTPLAN", "3", "Leeg", "");
+    for (const int soort : {1, 2, 3}) Bouw(100 + soort, soort, {{"DDPUBLAANVRG", D("2024-03-05")}});
+    EXPECT_EQ(Selecteer("B", "A"), (std::vector<std::string>{"B A 101 Plan 1"}));
+}
+
+TEST_P(SelectieTest, KindsTableFollowsModulesAndCategories) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Soort("TBSOORTOVVERG", "'K1'", "Kap", "T", "DVCODE");
+    Soort("TBSOORTHORVERG", "7", "Cafe", "T");
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Soort("TBSOORTMILVERG", "4", "Activiteit melding", "T");
+    Soort("TBSOORTOMGVERG", "5", "Regulier", "T", "DNKEY", {{"DVSOORTPROC", Q("R")}});
+    Soort("TBSOORTOMGVERG", "6", "Melding", "T", "DNKEY", {{"DVSOORTPROC", Q("M")}});
+    Procedure(50, 9, "Afwijken", "B");
+    Procedure(51, 8, "Kapprocedure", "O");
+
+    Selecteer("BH", "AVP");
+    EXPECT_EQ(SoortRijen(), (std::vector<std::string>{"B:1", "PB:9", "H:7"}));
+
+    // Without P no procedure is read, and notification kinds need category M.
+    Selecteer("BOHMW", "AV");
+    EXPECT_EQ(SoortRijen(), (std::vector<std::string>{"B:1", "O:K1", "H:7", "M:3", "W:5"}));
+
+    Selecteer("WMHOB", "MP");
+    EXPECT_EQ(SoortRijen(), (std::vector<std::string>{"B:1", "PB:9", "O:K1", "PO:8", "H:7", "M:3",
+                                                      "M:4", "W:5", "W:6"}));
+}
+
+TEST_P(SelectieTest, PeriodBoundsAreWholeDaysIncluded) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-02-29")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-01")}});
+    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-31")}});
+    Bouw(4, 1, {{"DDPUBLAANVRG", D("2024-04-01")}});
+    EXPECT_EQ(Selecteer("B", "A"), (std::vector<std::string>{"B A 2 Plan 1", "B A 3 Plan 1"}));
+    // A reversed period selects nothing.
+    EXPECT_TRUE(Selecteer("B", "A", Dag(2024, 3, 31), Dag(2024, 3, 1)).empty());
+}
+
+TEST_P(SelectieTest, ATimeOfDayOnTheLastDayFallsOutside) {
+    if (GetParam() != Backend::Sqlite)  // the fixture's DATE holds no time of day there
+        Exec("alter table VWBOUWVERGOBJSTRSP alter column DDPUBLAANVRG type timestamp");
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-31", "00:00:00")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-31", "09:30:00")}});
+    EXPECT_EQ(Selecteer("B", "A"), (std::vector<std::string>{"B A 1 Plan 1"}));
+}
+
+TEST_P(SelectieTest, ACaseReceivedAndDecidedInThePeriodIsListedTwice) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1,
+         {{"DDPUBLAANVRG", D("2024-03-10")},
+          {"DDONTVANGSTDATUM", D("2024-03-09")},
+          {"DDBESLUITDATUM", D("2024-03-20")}});
+    Bouw(2, 1,
+         {{"DDPUBLAANVRG", D("2024-03-05")},
+          {"DDONTVANGSTDATUM", D("2024-03-01")},
+          {"DDBESLUITDATUM", D("2024-03-02")}});
+    // Category A first in receipt order, then V in decision order.
+    EXPECT_EQ(Selecteer("B", "AV"), (std::vector<std::string>{"B A 2 Plan 1", "B A 1 Plan 1",
+                                                              "B V 2 Plan 1", "B V 1 Plan 1"}));
+    EXPECT_EQ(Selecteer("B", "V"), (std::vector<std::string>{"B V 2 Plan 1", "B V 1 Plan 1"}));
+}
+
+TEST_P(SelectieTest, ModulesComeInTheirFixedOrder) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Soort("TBSOORTOVVERG", "'K1'", "Kap", "T", "DVCODE");
+    Soort("TBSOORTHORVERG", "7", "Cafe", "T");
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Soort("TBSOORTOMGVERG", "5", "Regulier", "T", "DNKEY", {{"DVSOORTPROC", Q("R")}});
+    Omgeving(5, 5, "R", {{"DDPUBLAANVRG", D("2024-03-01")}});
+    Horeca(4, 7, {{"DDAANVRAAGDATUM", D("2024-03-01")}});
+    Milieu(3, 3, "Vergunning", {{"DDPUBLAANVRG", D("2024-03-01")}});
+    Overig(2, "K1", {{"DDPUBLAANVRG", D("2024-03-01")}});
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-01")}});
+    EXPECT_EQ(Selecteer("WHMOB", "A"),
+              (std::vector<std::string>{"B A 1 Plan 1", "O A 2 Overig K1", "M A 3 Vergunning",
+                                        "H A 4 Horeca 7", "W A 5 Omgeving 5"}));
+    // Only the modules switched on are selected.
+    EXPECT_EQ(Selecteer("OH", "A"),
+              (std::vector<std::string>{"O A 2 Overig K1", "H A 4 Horeca 7"}));
+}
+
+TEST_P(SelectieTest, EnvironmentNotificationsNeedCategoryM) {
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Soort("TBSOORTMILVERG", "4", "Activiteit melding", "T");
+    Milieu(1, 3, "Vergunning", {{"DDPUBLAANVRG", D("2024-03-02")}});
+    Milieu(2, 4, "Activiteit melding", {{"DDPUBLAANVRG", D("2024-03-03")}});
+    EXPECT_EQ(Selecteer("M", "A"), (std::vector<std::string>{"M A 1 Vergunning"}));
+    EXPECT_EQ(Selecteer("M", "AM"),
+              (std::vector<std::string>{"M A 1 Vergunning", "M M 2 Activiteit melding"}));
+}
+
+TEST_P(SelectieTest, EnvironmentalPlanningCategories) {
+    Soort("TBSOORTOMGVERG", "5", "Regulier", "T", "DNKEY", {{"DVSOORTPROC", Q("R")}});
+    Soort("TBSOORTOMGVERG", "6", "Melding", "T", "DNKEY", {{"DVSOORTPROC", Q("M")}});
+    // Decided and withdrawn in the period: listed under V twice.
+    Omgeving(1, 5, "R", {{"DDBESLUITDATUM", D("2024-03-04")}, {"DDINGETROKKEN", D("2024-03-06")}});
+    Omgeving(2, 5, "R", {{"DDONTWERPBESL", D("2024-03-07")}});
+    Omgeving(3, 6, "M", {{"DDPUBLAANVRG", D("2024-03-08")}});
+    EXPECT_EQ(Selecteer("W", "AVPM"),
+              (std::vector<std::string>{"W V 1 Omgeving 5", "W V 1 Omgeving 5", "W P 2 Omgeving 5",
+                                        "W M 3 Omgeving 6"}));
+    EXPECT_EQ(Selecteer("W", "AV"),
+              (std::vector<std::string>{"W V 1 Omgeving 5", "W V 1 Omgeving 5"}));
+}
+
+TEST_P(SelectieTest, HospitalityUsesItsOwnDateColumns) {
+    Soort("TBSOORTHORVERG", "7", "Cafe", "T");
+    Horeca(1, 7, {{"DDAANVRAAGDATUM", D("2024-03-09")}, {"DDDATUMBESLUIT", D("2024-03-10")}});
+    Horeca(2, 7, {{"DDAANVRAAGDATUM", D("2024-02-09")}, {"DDDATUMBESLUIT", D("2024-04-10")}});
+    EXPECT_EQ(Selecteer("H", "AVPM"),
+              (std::vector<std::string>{"H A 1 Horeca 7", "H V 1 Horeca 7"}));
+}
+
+TEST_P(SelectieTest, BuildingProcedureNeedsAPublishedProcedureAndACurrentStep) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Procedure(50, 9, "Uitgebreide procedure", "B");
+    Procedure(60, 10, "Niet gepubliceerd", "B", "F");
+    // Case 1: an open step in use of the published procedure.
+    Bouw(1, 1, {{"DDPUBLPROC", D("2024-03-03")}});
+    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "50"},
+             {"DNVOLGNR", "1"},
+             {"DLINGEBRUIK", Q("T")},
+             {"DVVOORWAARDEJN", Q("N")}});
+    // Case 2: only a step that is not in use, so no current procedure.
+    Bouw(2, 1, {{"DDPUBLPROC", D("2024-03-04")}});
+    Stap(2, {{"DNKEYBOUWVERGUNNINGEN", "2"},
+             {"DNKEYORGPROCEDURE", "50"},
+             {"DNVOLGNR", "1"},
+             {"DLINGEBRUIK", Q("F")},
+             {"DVVOORWAARDEJN", Q("N")}});
+    // Case 3: a finished step, but only of a procedure that is not published.
+    Bouw(3, 1, {{"DDPUBLPROC", D("2024-03-05")}});
+    Stap(3, {{"DNKEYBOUWVERGUNNINGEN", "3"},
+             {"DNKEYORGPROCEDURE", "60"},
+             {"DNVOLGNR", "1"},
+             {"DDAFGEHANDELD", D("2024-03-05")}});
+    // Case 4: a finished step of the published procedure; its publication lies outside.
+    Bouw(4, 1, {{"DDPUBLPROC", D("2024-04-05")}});
+    Stap(4, {{"DNKEYBOUWVERGUNNINGEN", "4"},
+             {"DNKEYORGPROCEDURE", "50"},
+             {"DNVOLGNR", "1"},
+             {"DDAFGEHANDELD", D("2024-03-05")}});
+    const std::vector<std::string> lijst = Selecteer("B", "P");
+    ASSERT_EQ(lijst, (std::vector<std::string>{"B P 1 Uitgebreide procedure"}));
+    EXPECT_EQ(Zaak(0).FIpmType, "vrijstelling bestemmingsplan");
+    // Without category P there is no procedure entry.
+    EXPECT_TRUE(Selecteer("B", "AV").empty());
+}
+
+TEST_P(SelectieTest, NoPublishedProcedureMeansNoProcedureEntries) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Procedure(60, 10, "Niet gepubliceerd", "B", "F");
+    Bouw(1, 1, {{"DDPUBLPROC", D("2024-03-03")}, {"DDPUBLAANVRG", D("2024-03-03")}});
+    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "60"},
+             {"DNVOLGNR", "1"},
+             {"DDAFGEHANDELD", D("2024-03-05")}});
+    EXPECT_EQ(Selecteer("B", "AP"), (std::vector<std::string>{"B A 1 Plan 1"}));
+}
+
+TEST_P(SelectieTest, OtherPermitProcedureKeepsTheKindWhenTheNameIsEmpty) {
+    Soort("TBSOORTOVVERG", "'K1'", "Kap", "T", "DVCODE");
+    Procedure(70, 3, "", "O");
+    Overig(1, "K1", {{"DDPUBLPROC", D("2024-03-03")}});
+    Stap(1, {{"DNKEYOVVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "70"},
+             {"DNVOLGNR", "2"},
+             {"DDAFGEHANDELD", D("2024-03-01")}});
+    EXPECT_EQ(Selecteer("O", "P"), (std::vector<std::string>{"O P 1 Overig K1"}));
+}
+
+TEST_P(SelectieTest, EnvironmentDecisionStepsCountUpToTheLastDay) {
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Instelling("Stap Milieu Besluit", "besluit verzonden");
+    Instelling("Stap Milieu Ontwerpbesluit", "Ontwerp ter inzage");
+    Milieu(1, 3, "Vergunning", {});
+    Milieu(2, 3, "Vergunning", {});
+    Milieu(3, 3, "Vergunning", {});
+    Stap(1, {{"DNKEYMILVERGUNNINGEN", "1"},
+             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+             {"DDAFGEHANDELD", D("2024-03-31")}});
+    Stap(2, {{"DNKEYMILVERGUNNINGEN", "2"},
+             {"DVTERMIJNOMSCHRIJVING", Q("BESLUIT VERZONDEN")},
+             {"DDAFGEHANDELD", D("2024-04-01")}});
+    Stap(3, {{"DNKEYMILVERGUNNINGEN", "3"},
+             {"DVTERMIJNOMSCHRIJVING", Q("ontwerp ter inzage")},
+             {"DDAFGEHANDELD", D("2024-03-15")}});
+    EXPECT_EQ(Selecteer("M", "VP"),
+              (std::vector<std::string>{"M V 1 Vergunning", "M P 3 Vergunning"}));
+}
+
+TEST_P(SelectieTest, AMissingStepSettingSwitchesTheStepOff) {
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Instelling("Stap Milieu Besluit", "   ");
+    Milieu(1, 3, "Vergunning", {});
+    Stap(1, {{"DNKEYMILVERGUNNINGEN", "1"},
+             {"DVTERMIJNOMSCHRIJVING", Q("   ")},
+             {"DDAFGEHANDELD", D("2024-03-10")}});
+    EXPECT_TRUE(Selecteer("M", "VP").empty());
+}
+
+TEST_P(SelectieTest, ConsentsCarryTheirNameAndTheExemptionType) {
+    Soort("TBSOORTOMGVERG", "5", "Regulier", "T", "DNKEY", {{"DVSOORTPROC", Q("R")}});
+    Omgeving(1, 5, "R", {});
+    const std::string naam = "Afwijken van het bestemmingsplan voor een dakkapel aan de voorzijde";
+    Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "1"},
+                               {"DVTOESTEMMINGNAAM", Q(naam)},
+                               {"DDPUBLPROC", D("2024-03-12")}});
+    // A consent of a case that does not exist adds nothing.
+    Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "99"},
+                               {"DVTOESTEMMINGNAAM", Q("Weg")},
+                               {"DDPUBLPROC", D("2024-03-13")}});
+    ASSERT_EQ(Selecteer("W", "P"), (std::vector<std::string>{"W P 1 " + naam.substr(0, 40)}));
+    EXPECT_EQ(Zaak(0).FIpmType, "Vrijstelling bestemmingsplan");
+
+    DatabaseVersie("3.0.5");
+    EXPECT_TRUE(Selecteer("W", "P").empty());
+}
+
+TEST_P(SelectieTest, MunicipalityFilterNarrowsEveryCaseQuery) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-05")}, {"DVGEMCODE", Q("0363")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-06")}, {"DVGEMCODE", Q("0344")}});
+    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-07")}, {"DVGEMCODE", Q("0999")}});
+    EXPECT_EQ(Selecteer("B", "A").size(), 3u);
+
+    Instelling("PublicatieGemeentes", "0363");
+    EXPECT_EQ(Selecteer("B", "A"), (std::vector<std::string>{"B A 1 Plan 1"}));
+
+    Exec(
+        "update TBINITIALISATIE set DVSTRING = ' 0363 , 0344' where DVITEM = "
+        "'PublicatieGemeentes'");
+    EXPECT_EQ(Selecteer("B", "A"), (std::vector<std::string>{"B A 1 Plan 1", "B A 2 Plan 1"}));
+}
+
+TEST_P(SelectieTest, MunicipalityFilterClauses) {
+    TObjaanvragen aanvragen;
+    aanvragen.Koppel(Dm());
+    struct Geval {
+        std::string waarde;
+        std::string sql;
+        std::vector<std::string> codes;
+    };
+    const std::vector<Geval> gevallen{
+        {"", "", {}},
+        {"   ", "", {}},
+        {"0363", " and DVGEMCODE = :Gemeente1 ", {"0363"}},
+        {" 0363 ", " and DVGEMCODE = :Gemeente1 ", {" 0363 "}},
+        {"0363, 0344", " and DVGEMCODE in (:Gemeente1, :Gemeente2) ", {"0363", "0344"}},
+        {"0363,,0344,", " and DVGEMCODE in (:Gemeente1, :Gemeente2) ", {"0363", "0344"}},
+        {" , , ", "", {}},
+        {"O'Dam,X", " and DVGEMCODE in (:Gemeente1, :Gemeente2) ", {"O'Dam", "X"}},
+    };
+    for (const Geval& geval : gevallen) {
+        const TGemeenteFilter filter = aanvragen.GemeenteFilter(geval.waarde);
+        EXPECT_EQ(filter.sql, geval.sql) << geval.waarde;
+        std::vector<std::string> codes;
+        for (const db::Param& param : filter.params)
+            codes.push_back(std::get<std::string>(param.value));
+        EXPECT_EQ(codes, geval.codes) << geval.waarde;
+    }
+}
+
+TEST_P(SelectieTest, NoMunicipalityFilterOnTheOlderDataModel) {
+    DatabaseVersie("3.0.9");
+    TdmZaro oud;
+    ASSERT_TRUE(oud.InitDatamodule(Database().Service()));
+    ASSERT_EQ(oud.DatamodelVersie(), "3.0");
+    TObjaanvragen aanvragen;
+    aanvragen.Koppel(oud);
+    EXPECT_EQ(aanvragen.GemeenteFilter("0363").sql, "");
+}
+
+TEST_P(SelectieTest, ADatabaseErrorLeavesTheSelection) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Soort("TBSOORTOVVERG", "'K1'", "Kap", "T", "DVCODE");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-05")}});
+    Exec("drop table VWOVVERGSTRAAT");
+    aanvragen_ = std::make_unique<TObjaanvragen>();
+    aanvragen_->Koppel(Dm());
+    aanvragen_->FModules = "BO";
+    aanvragen_->FCategorieen = "A";
+    EXPECT_THROW(aanvragen_->SelecteerAanvragen(Dm(), "R", Dag(2024, 3, 1), Dag(2024, 3, 31)),
+                 db::DbError);
+    // What was found before the failure stays with the selection and is released with it.
+    EXPECT_EQ(aanvragen_->Verzoeken().size(), 1u);
+    EXPECT_FALSE(Dm().TblPublAanvrVergunningen.Active());
+}
+
+TEST_P(SelectieTest, CurrentProcedure) {
+    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "11"},
+             {"DNVOLGNR", "1"},
+             {"DDAFGEHANDELD", D("2024-01-01")}});
+    Stap(2, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "12"},
+             {"DNVOLGNR", "2"},
+             {"DDAFGEHANDELD", D("2024-01-02")}});
+    TObjaanvragen aanvragen;
+    aanvragen.Koppel(Dm());
+    // The finished step with the highest sequence number.
+    EXPECT_EQ(aanvragen.HuidigeProcedure(1, "DnKeyBouwVergunningen"), 12);
+    Stap(3, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "13"},
+             {"DNVOLGNR", "3"},
+             {"DDDEADLINE", D("2024-05-01")},
+             {"DLINGEBRUIK", Q("T")},
+             {"DVVOORWAARDEJN", Q("N")}});
+    Stap(4, {{"DNKEYBOUWVERGUNNINGEN", "1"},
+             {"DNKEYORGPROCEDURE", "14"},
+             {"DNVOLGNR", "4"},
+             {"DDDEADLINE", D("2024-04-01")},
+             {"DLINGEBRUIK", Q("T")},
+             {"DVVOORWAARDEJN", Q("N")}});
+    // The open step with the earliest deadline wins.
+    EXPECT_EQ(aanvragen.HuidigeProcedure(1, "DnKeyBouwVergunningen"), 14);
+    EXPECT_EQ(aanvragen.HuidigeProcedure(2, "DnKeyBouwVergunningen"), 0);
+    // A failing statement answers 0.
+    EXPECT_EQ(aanvragen.HuidigeProcedure(1, "GeenKolom"), 0);
+    EXPECT_FALSE(Dm().TblTemp.Active());
+}
+
+ZR_LIJST_DB_TEST_SUITE(SelectieTest);
+
+}  // namespace
+}  // namespace zr::test
