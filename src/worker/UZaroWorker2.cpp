@@ -3,7 +3,6 @@
 #include "Version.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/ULog.h"
-#include "platform/db/Dataset.h"
 
 namespace zr {
 namespace {
@@ -101,12 +100,9 @@ std::string TZaroWorker2::GetDllVersie() {
 
 void TZaroWorker2::RegistreerVersie(std::string_view sectie) {
     if (HeeftFout() || !FDatamodule) return;
-    try {
-        FDatamodule->SchrijfVersieRij(sectie, GetDllVersie());
-    } catch (const db::DbError&) {
-        // The version row is a courtesy record: a query that cannot run or a write the
-        // database refuses leaves it unrecorded and the call goes on.
-    }
+    // A version row the database refuses (a query that cannot run, a read-only user) is left
+    // unrecorded; the call goes on.
+    FDatamodule->SchrijfVersieRij(sectie, GetDllVersie());
 }
 
 }  // namespace zr

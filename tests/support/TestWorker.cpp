@@ -1,4 +1,4 @@
-#include "TestWorker.h"
+#include "support/TestWorker.h"
 
 #include <fstream>
 #include <iterator>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "worker/UPublicatieZaroWorker.h"
 
 namespace zr::test {

@@ -1,0 +1,89 @@
+#include "worker/UBexParser.h"
+
+#include <gtest/gtest.h>
+
+namespace zr {
+namespace {
+
+const std::string kDeclaratie = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+
+// A document with one child `X` holding the value, as written.
+std::string EenWaarde(std::string_view waarde) {
+    TBexParser parser;
+    parser.CreateDocument("Document");
+    parser.AddValue(nullptr, "X", waarde);
+    return parser.GetXML();
+}
+
+TEST(TBexParser, EnvelopeOnOneLine) {
+    TBexParser parser;
+    TXMLItem& root = parser.CreateDocument("Document");
+    parser.AddValue(&root, "Versie", "3.2");
+    EXPECT_EQ(parser.GetXML(), kDeclaratie + "<Document><Versie>3.2</Versie></Document>");
+}
+
+TEST(TBexParser, ValuesAsWritten) {
+    const struct {
+        const char* waarde;
+        const char* element;
+    } cases[] = {
+        {"", "<X/>"},
+        {"   ", "<X/>"},
+        {" \t\r\n\x01", "<X/>"},
+        {"  a", "<X>  a</X>"},
+        {"a  ", "<X>a  </X>"},
+        {"A & B < C", "<X>A &amp; B &lt; C</X>"},
+        {"x > \"y\"", "<X>x &gt; &quot;y&quot;</X>"},
+        {"l'eau", "<X>l'eau</X>"},
+        {"&amp;", "<X>&amp;amp;</X>"},
+        {"een\r\ntwee", "<X>een<br/>twee</X>"},
+        {"een\rtwee\ndrie", "<X>een\rtwee\ndrie</X>"},
+        {"\r\n\r\nx", "<X><br/><br/>x</X>"},
+        {"a\r\r\nb", "<X>a\r<br/>b</X>"},
+        {"<![CDATA[a < b & c]]>", "<X><![CDATA[a < b & c]]></X>"},
+        {"<![cdata[x<y]]>", "<X><![cdata[x<y]]></X>"},
+        {" <![CDATA[x<y]]>", "<X> &lt;![CDATA[x&lt;y]]&gt;</X>"},
+        {"caf\xc3\xa9", "<X>caf\xc3\xa9</X>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EenWaarde(c.waarde), kDeclaratie + "<Document>" + c.element + "</Document>")
+            << c.waarde;
+    }
+}
+
+TEST(TBexParser, TreeOrderTextBeforeChildrenAndReplacedText) {
+    TBexParser parser;
+    TXMLItem& root = parser.CreateDocument("Document");
+    TXMLItem& code = parser.AddValue(&root, "Verwerkingscode", "999");
+    TXMLItem& lijst = parser.AddItem(nullptr, "Aanvragen");
+    parser.AddItem(&lijst, "Aanvraag");
+    TXMLItem& tweede = parser.AddValue(&lijst, "Aanvraag", "tekst");
+    parser.AddValue(&tweede, "Kind", "k");
+    parser.AddItem(nullptr, "Leeg");
+    code.SetText("0");
+    EXPECT_EQ(parser.GetXML(),
+              kDeclaratie +
+                  "<Document><Verwerkingscode>0</Verwerkingscode><Aanvragen><Aanvraag/>"
+                  "<Aanvraag>tekst<Kind>k</Kind></Aanvraag></Aanvragen><Leeg/></Document>");
+    EXPECT_EQ(tweede.Parent(), &lijst);
+    code.SetText("  ");
+    EXPECT_NE(parser.GetXML().find("<Verwerkingscode/>"), std::string::npos);
+}
+
+TEST(TBexParser, CreateDocumentStartsAfresh) {
+    TBexParser parser;
+    TXMLItem& eerste = parser.CreateDocument("Eerste");
+    parser.AddValue(&eerste, "A", "1");
+    eerste.SetText("tekst");
+    parser.CreateDocument("Document");
+    EXPECT_EQ(parser.GetXML(), kDeclaratie + "<Document/>");
+}
+
+TEST(TBexParser, EscapeElementText) {
+    EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f\r\ng"), "a&amp;b&lt;c&gt;d&quot;e'f<br/>g");
+    EXPECT_EQ(EscapeElementText("<![CDATA["), "<![CDATA[");
+    EXPECT_EQ(EscapeElementText("<![CDATA"), "&lt;![CDATA");
+}
+
+}  // namespace
+}  // namespace zr
