@@ -201,4 +201,8 @@ std::size_t HttpServer::OpenConnections() const {
     return impl_->registry.Count();
 }
 
+std::size_t HttpServer::QueuedRequests() const {
+    return impl_->pool.Queued();
+}
+
 }  // namespace zr::http

@@ -33,6 +33,8 @@ class HttpServer {
     bool Stop(std::chrono::steady_clock::duration timeout);
 
     std::size_t OpenConnections() const;
+    // Complete requests waiting for a request thread.
+    std::size_t QueuedRequests() const;
 
   private:
     struct Impl;

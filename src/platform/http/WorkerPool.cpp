@@ -30,6 +30,11 @@ bool WorkerPool::TryPost(std::function<void()> task) {
     return true;
 }
 
+std::size_t WorkerPool::Queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 bool WorkerPool::WaitIdle(std::chrono::steady_clock::duration timeout) {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && running_ == 0; });

@@ -23,6 +23,8 @@ class WorkerPool {
 
     // False when the queue is full or the pool is shutting down; the task is then not run.
     bool TryPost(std::function<void()> task);
+    // Tasks waiting for a thread.
+    std::size_t Queued() const;
     // Waits until no task is queued or running; false when the deadline passed first.
     bool WaitIdle(std::chrono::steady_clock::duration timeout);
     // Refuses further work, runs what is queued and joins the threads.
@@ -32,7 +34,7 @@ class WorkerPool {
     void Work();
 
     const std::size_t queueBound_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> queue_;

@@ -1,0 +1,61 @@
+#include "platform/http/HttpMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/http/error.hpp>
+
+namespace zr::http {
+namespace {
+
+namespace bhttp = boost::beast::http;
+using std::chrono::system_clock;
+
+TEST(HttpDate, WritesTheImfFixdate) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "Thu, 01 Jan 1970 00:00:00 GMT"},
+        {784111777, "Sun, 06 Nov 1994 08:49:37 GMT"},
+        {4102444799, "Thu, 31 Dec 2099 23:59:59 GMT"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(HttpDate(system_clock::time_point(std::chrono::seconds(seconds))), text);
+    }
+}
+
+TEST(StatusForReadError, MapsEachFailureToItsAnswer) {
+    using boost::beast::error_code;
+    struct Case {
+        error_code ec;
+        bool bytes;
+        std::optional<bhttp::status> status;
+    };
+    const Case cases[] = {
+        {bhttp::error::header_limit, true, bhttp::status::request_header_fields_too_large},
+        {bhttp::error::buffer_overflow, true, bhttp::status::request_header_fields_too_large},
+        {bhttp::error::body_limit, true, bhttp::status::payload_too_large},
+        {boost::beast::error::timeout, true, bhttp::status::request_timeout},
+        {boost::beast::error::timeout, false, std::nullopt},
+        {bhttp::error::bad_method, true, bhttp::status::bad_request},
+        {bhttp::error::bad_version, true, bhttp::status::bad_request},
+        {bhttp::error::bad_content_length, true, bhttp::status::bad_request},
+        {bhttp::error::end_of_stream, true, std::nullopt},
+        {bhttp::error::partial_message, true, std::nullopt},
+        {boost::asio::error::connection_reset, true, std::nullopt},
+        {boost::asio::error::operation_aborted, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusForReadError(c.ec, c.bytes), c.status) << c.ec.message();
+    }
+}
+
+TEST(MakeResponse, AnswersAnImpossibleStatusAs500) {
+    for (int status : {0, 99, 600, -1}) {
+        OutgoingResponse response;
+        response.status = status;
+        EXPECT_EQ(MakeResponse(std::move(response), 11, true, false).result_int(), 500u) << status;
+    }
+}
+
+}  // namespace
+}  // namespace zr::http

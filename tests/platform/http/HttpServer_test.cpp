@@ -1,0 +1,366 @@
+#include "platform/http/HttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RawHttpClient.h"
+#include "platform/http/Limits.h"
+
+namespace zr::http {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RawHttpClient;
+using test::RawResponse;
+
+// A handler that echoes what it was handed; targets under /block wait until the test opens the
+// gate, /throw fails.
+class FakeHandler : public RequestHandler {
+  public:
+    OutgoingResponse Handle(const IncomingRequest& request) const override {
+        if (request.target.rfind("/block", 0) == 0) {
+            std::unique_lock lock(mutex_);
+            ++blocked_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        }
+        if (request.target == "/throw") {
+            throw std::runtime_error("handler failed");
+        }
+        OutgoingResponse response;
+        response.status = request.target == "/teapot" ? 418 : 200;
+        response.contentType = "text/plain";
+        response.body = request.method + " " + request.target + " host=" + request.host +
+                        " type=" + request.contentType + " action=" +
+                        (request.soapAction ? "[" + *request.soapAction + "]" : "none") +
+                        " body=" + request.body;
+        ++handled_;
+        return response;
+    }
+
+    void WaitBlocked(int count) const {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, 5s, [&] { return blocked_ >= count; })) {
+            throw std::runtime_error("the blocked calls did not arrive");
+        }
+    }
+    void Open() const {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int Handled() const { return handled_; }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int blocked_ = 0;
+    mutable bool open_ = false;
+    mutable std::atomic<int> handled_{0};
+};
+
+ServerLimits FastLimits() {
+    ServerLimits limits;
+    limits.requestThreads = 4;
+    limits.ioThreads = 2;
+    limits.readTimeout = 300ms;
+    limits.idleTimeout = 300ms;
+    limits.writeTimeout = 2s;
+    limits.lingerTimeout = 300ms;
+    return limits;
+}
+
+class HttpServerTest : public ::testing::Test {
+  protected:
+    void Start(ServerLimits limits = FastLimits()) {
+        server_ = std::make_unique<HttpServer>(handler_, limits);
+        const std::string endpoint = server_->Listen("127.0.0.1", 0);
+        EXPECT_EQ(endpoint, "127.0.0.1:" + std::to_string(server_->Port()));
+    }
+    void TearDown() override {
+        handler_.Open();
+        server_.reset();
+    }
+    unsigned short Port() const { return server_->Port(); }
+
+    RawResponse Call(std::string_view request) {
+        RawHttpClient client(Port());
+        EXPECT_TRUE(client.Send(request));
+        return client.Read();
+    }
+
+    FakeHandler handler_;
+    std::unique_ptr<HttpServer> server_;
+};
+
+TEST_F(HttpServerTest, HandsTheRequestToTheHandlerAndWritesItsAnswer) {
+    Start();
+    const RawResponse response = Call(
+        "POST /x/soap?wsdl HTTP/1.1\r\nHost: example.org:8080\r\nContent-Type: text/xml\r\n"
+        "SOAPAction: \"urn:a#b\"\r\nContent-Length: 5\r\n\r\nhello");
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body,
+              "POST /x/soap?wsdl host=example.org:8080 type=text/xml action=[\"urn:a#b\"] "
+              "body=hello");
+    EXPECT_EQ(response.Header("Content-Type"), "text/plain");
+    EXPECT_EQ(response.Header("Server"), "koltserver");
+    EXPECT_EQ(response.Header("Content-Length"), std::to_string(response.body.size()));
+}
+
+TEST_F(HttpServerTest, TellsAnEmptySoapActionFromAMissingOne) {
+    Start();
+    EXPECT_EQ(Call("GET /a HTTP/1.1\r\nHost: h\r\nSOAPAction:\r\n\r\n").body,
+              "GET /a host=h type= action=[] body=");
+    EXPECT_EQ(Call("GET /a HTTP/1.1\r\nHost: h\r\n\r\n").body,
+              "GET /a host=h type= action=none body=");
+}
+
+TEST_F(HttpServerTest, PassesTheHandlersStatusAndAnswers500WhenItThrows) {
+    Start();
+    EXPECT_EQ(Call("GET /teapot HTTP/1.1\r\nHost: h\r\n\r\n").status, 418);
+    EXPECT_EQ(Call("GET /throw HTTP/1.1\r\nHost: h\r\n\r\n").status, 500);
+    EXPECT_EQ(Call("GET /after HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
+}
+
+TEST_F(HttpServerTest, KeepsAliveAndAnswersPipelinedRequestsInOrder) {
+    Start();
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.Send("GET /one HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(client.Read().body, "GET /one host=h type= action=none body=");
+    ASSERT_TRUE(
+        client.Send("GET /two HTTP/1.1\r\nHost: h\r\n\r\nGET /three HTTP/1.1\r\nHost: "
+                    "h\r\nContent-Length: 1\r\n\r\nx"));
+    EXPECT_EQ(client.Read().body, "GET /two host=h type= action=none body=");
+    EXPECT_EQ(client.Read().body, "GET /three host=h type= action=none body=x");
+}
+
+TEST_F(HttpServerTest, FollowsTheConnectionRulesOfEachHttpVersion) {
+    struct Case {
+        const char* request;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.Send(c.request));
+        const RawResponse first = client.Read();
+        EXPECT_EQ(first.status, 200);
+        EXPECT_EQ(first.head.substr(0, 8), std::string(c.request).substr(6, 8));
+        if (c.staysOpen) {
+            ASSERT_TRUE(client.Send(c.request));
+            EXPECT_EQ(client.Read().status, 200);
+        } else {
+            // HTTP/1.0 closes unless asked otherwise; only 1.1 needs the header to say so.
+            if (first.head.rfind("HTTP/1.1", 0) == 0) {
+                EXPECT_EQ(first.Header("Connection"), "close");
+            }
+            EXPECT_TRUE(client.WaitForClose());
+        }
+    }
+}
+
+TEST_F(HttpServerTest, AnswersHeadWithTheLengthButWithoutTheBody) {
+    Start();
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.Send("HEAD /page HTTP/1.1\r\nHost: h\r\n\r\n"));
+    const RawResponse response = client.Read(true);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.Header("Content-Length"),
+              std::to_string(std::string("HEAD /page host=h type= action=none body=").size()));
+    // The next answer follows directly: no body bytes were sent in between.
+    ASSERT_TRUE(client.Send("GET /next HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(client.Read().body, "GET /next host=h type= action=none body=");
+}
+
+TEST_F(HttpServerTest, SendsContinueWhenTheClientWaitsForIt) {
+    Start();
+    RawHttpClient client(Port());
+    ASSERT_TRUE(
+        client.Send("POST /c HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\n"
+                    "Content-Length: 3\r\n\r\n"));
+    EXPECT_EQ(client.Read().status, 100);
+    ASSERT_TRUE(client.Send("abc"));
+    EXPECT_EQ(client.Read().body, "POST /c host=h type= action=none body=abc");
+}
+
+TEST_F(HttpServerTest, RefusesWhatExceedsTheSizeLimits) {
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::string atLimit(kBodyLimit, 'a');
+    const Case cases[] = {
+        {"declared body over the limit",
+         "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(kBodyLimit + 1) +
+             "\r\n\r\n",
+         413},
+        {"chunked body over the limit",
+         "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n" + atLimit +
+             "\r\n1\r\nb\r\n0\r\n\r\n",
+         413},
+        {"header over the limit",
+         "GET / HTTP/1.1\r\nHost: h\r\nX-Big: " + std::string(kHeaderLimit, 'x') + "\r\n\r\n", 431},
+        {"body at the limit",
+         "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(kBodyLimit) +
+             "\r\n\r\n" + atLimit,
+         200},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpClient client(Port());
+        client.Send(c.request);
+        const RawResponse response = client.Read();
+        EXPECT_EQ(response.status, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(response.Header("Connection"), "close");
+            EXPECT_TRUE(client.WaitForClose());
+        }
+    }
+}
+
+TEST_F(HttpServerTest, AnswersGarbageWith400AndServesTheNextCall) {
+    Start();
+    const std::string garbage[] = {
+        std::string("\x00\x01\x02\xff\xfe binary \r\n\r\n", 20),
+        "GET / HTTP/9.9\r\n\r\n",
+        "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
+        "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: x\r\n\r\n",
+    };
+    for (const std::string& bytes : garbage) {
+        SCOPED_TRACE(bytes);
+        RawHttpClient client(Port());
+        client.Send(bytes);
+        EXPECT_EQ(client.Read().status, 400);
+        EXPECT_TRUE(client.WaitForClose());
+        EXPECT_EQ(Call("GET /good HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
+    }
+}
+
+TEST_F(HttpServerTest, AHalfSentRequestHoldsNoRequestThreadAndTimesOutWith408) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 1;
+    Start(limits);
+    RawHttpClient slow(Port());
+    ASSERT_TRUE(slow.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc"));
+    EXPECT_EQ(Call("GET /meanwhile HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
+    EXPECT_EQ(slow.Read().status, 408);
+    EXPECT_TRUE(slow.WaitForClose());
+    EXPECT_EQ(handler_.Handled(), 1);
+}
+
+TEST_F(HttpServerTest, ClosesAConnectionThatStaysSilent) {
+    Start();
+    RawHttpClient idle(Port());
+    EXPECT_TRUE(idle.WaitForClose());
+    RawHttpClient kept(Port());
+    ASSERT_TRUE(kept.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(kept.Read().status, 200);
+    EXPECT_TRUE(kept.WaitForClose());
+}
+
+TEST_F(HttpServerTest, AnswersBusyWithTheExactTextWhenTheQueueIsFull) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 1;
+    limits.queueBound = 2;
+    limits.readTimeout = 5s;
+    limits.idleTimeout = 5s;
+    Start(limits);
+    std::vector<std::unique_ptr<RawHttpClient>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(waiting.back()->Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+        if (i == 0) {
+            handler_.WaitBlocked(1);
+        }
+    }
+    // One call runs and two wait in the queue once they have been read.
+    for (int attempt = 0; attempt < 500 && server_->QueuedRequests() < 2; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(server_->QueuedRequests(), 2u);
+    const RawResponse busy = Call("GET /more HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.body,
+              "Maximum number of concurrent connections exceeded.  Please try again later");
+    handler_.Open();
+    for (auto& client : waiting) {
+        EXPECT_EQ(client->Read().status, 200);
+    }
+}
+
+TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
+    ServerLimits limits = FastLimits();
+    limits.maxConnections = 2;
+    limits.idleTimeout = 5s;
+    Start(limits);
+    RawHttpClient first(Port());
+    RawHttpClient second(Port());
+    ASSERT_TRUE(first.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(second.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_EQ(first.Read().status, 200);
+    ASSERT_EQ(second.Read().status, 200);
+    RawHttpClient third(Port());
+    const RawResponse refused = third.Read();
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body,
+              "Maximum number of concurrent connections exceeded.  Please try again later");
+    EXPECT_EQ(server_->OpenConnections(), 2u);
+}
+
+TEST_F(HttpServerTest, StopLetsTheCallInProgressFinishAndClosesTheRest) {
+    Start();
+    RawHttpClient busy(Port());
+    ASSERT_TRUE(busy.Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    handler_.WaitBlocked(1);
+    RawHttpClient idle(Port());
+    ASSERT_TRUE(idle.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_EQ(idle.Read().status, 200);
+
+    auto stopped = std::async(std::launch::async, [this] { return server_->Stop(10s); });
+    EXPECT_TRUE(idle.WaitForClose());
+    EXPECT_THROW(RawHttpClient refused(Port()), std::runtime_error);
+    handler_.Open();
+    const RawResponse last = busy.Read();
+    EXPECT_EQ(last.status, 200);
+    EXPECT_EQ(last.body, "GET /block host=h type= action=none body=");
+    EXPECT_EQ(last.Header("Connection"), "close");
+    EXPECT_TRUE(stopped.get());
+    EXPECT_EQ(server_->OpenConnections(), 0u);
+}
+
+TEST_F(HttpServerTest, StopGivesUpOnACallThatOutlastsItsTimeout) {
+    Start();
+    RawHttpClient busy(Port());
+    ASSERT_TRUE(busy.Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    handler_.WaitBlocked(1);
+    EXPECT_FALSE(server_->Stop(50ms));
+    EXPECT_FALSE(server_->Stop(10s)) << "a second stop repeats the first one's result";
+}
+
+TEST_F(HttpServerTest, RefusesAnAddressItCannotListenOn) {
+    Start();
+    HttpServer second(handler_, FastLimits());
+    EXPECT_THROW(second.Listen("127.0.0.1", Port()), std::runtime_error);
+    EXPECT_THROW(second.Listen("no such host.invalid", 0), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zr::http
