@@ -134,9 +134,11 @@ std::string HideWord(const std::string& text, const std::string& secret) {
 std::string RemoveCredentials(std::string_view message, std::string_view connectString) {
     std::vector<std::string> secrets;
     RemovePairs(connectString, &secrets);
-    std::string out = RemovePairs(message, nullptr);
+    // Known values first, so that a value the pair rule would cut short (a blank inside)
+    // goes as a whole.
+    std::string out(message);
     for (const std::string& secret : secrets) out = HideWord(out, secret);
-    return out;
+    return RemovePairs(out, nullptr);
 }
 
 }  // namespace zr::db

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Dataset.h"
+#include "platform/db/SqlParameters.h"
+
+namespace zr::db {
+namespace {
+
+TEST(TabelnaamKleineLettersTest, LowersTheFirstTableNameAndJoinsTheLines) {
+    const struct {
+        const char* sql;
+        const char* sent;
+    } cases[] = {
+        {"select * from TBINITIALISATIE where DVSECTIE = 'A'",
+         "select * from tbinitialisatie where DVSECTIE = 'A'"},
+        {"SELECT X FROM   VwFrm_Aanvragen A WHERE B = 1",
+         "SELECT X FROM   vwfrm_aanvragen A WHERE B = 1"},
+        {"select a\r\nfrom TB_A\r\nwhere x in (select y From TB_B)",
+         "select a  from tb_a  where x in (select y From TB_B)"},
+        {"select a\nFrom TB_A", "select a From tb_a"},
+        {"select a from TB_A", "select a from tb_a"},
+        {"select 1\nwhere 2 = 2", "select 1 where 2 = 2"},
+        {"select DATUMFROM, b from TB", "select DATUMFROM, b from TB"},
+        {"select A_FROM TB_X from TB", "select A_FROM tb_x from TB"},
+        {"select a from", "select a from"},
+        {"", ""},
+    };
+    // The letters "from" count anywhere, also inside a longer name (the A_FROM case), and then
+    // the word after them is lowered.
+    for (const auto& c : cases) EXPECT_EQ(TabelnaamKleineLetters(c.sql), c.sent) << c.sql;
+}
+
+TEST(QuotedStrTest, QuotesAndDoublesEmbeddedQuotes) {
+    EXPECT_EQ(QuotedStr(""), "''");
+    EXPECT_EQ(QuotedStr("abc"), "'abc'");
+    EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+    EXPECT_EQ(QuotedStr("''"), "''''''");
+    EXPECT_EQ(QuotedStr("\xC3\xA9"), "'\xC3\xA9'");
+}
+
+TEST(BindParametersTest, ReplacesNamesOutsideQuotesAndComments) {
+    const Params params{{"DatumVan", 1LL}, {"datumtm", 2LL}, {"ongebruikt", 3LL}};
+    const struct {
+        const char* sql;
+        const char* question;
+        const char* numbered;
+        std::size_t count;
+    } cases[] = {
+        {"a >= :DatumVan and a <= :DatumTm", "a >= ? and a <= ?", "a >= :p1 and a <= :p2", 2},
+        {"a = :DATUMVAN or b = :datumvan", "a = ? or b = ?", "a = :p1 or b = :p2", 2},
+        {"x = ':DatumVan' and y = \":DatumTm\"", "x = ':DatumVan' and y = \":DatumTm\"",
+         "x = ':DatumVan' and y = \":DatumTm\"", 0},
+        {"x = 'it''s :DatumVan'", "x = 'it''s :DatumVan'", "x = 'it''s :DatumVan'", 0},
+        {"x::date -- :DatumVan\n/* :DatumTm */ = :DatumTm",
+         "x::date -- :DatumVan\n/* :DatumTm */ = ?", "x::date -- :DatumVan\n/* :DatumTm */ = :p1",
+         1},
+        {"a = :1 or b = : DatumVan", "a = :1 or b = : DatumVan", "a = :1 or b = : DatumVan", 0},
+        {"(:DatumVan)", "(?)", "(:p1)", 1},
+    };
+    for (const auto& c : cases) {
+        const BoundSql question = BindParameters(c.sql, params, Placeholder::Question);
+        EXPECT_EQ(question.text, c.question) << c.sql;
+        EXPECT_EQ(question.values.size(), c.count) << c.sql;
+        const BoundSql numbered = BindParameters(c.sql, params, Placeholder::Numbered);
+        EXPECT_EQ(numbered.text, c.numbered) << c.sql;
+    }
+    const BoundSql order = BindParameters(":DatumTm :DatumVan", params, Placeholder::Question);
+    ASSERT_EQ(order.values.size(), 2u);
+    EXPECT_EQ(order.values[0], &params[1].value);
+    EXPECT_EQ(order.values[1], &params[0].value);
+}
+
+TEST(BindParametersTest, AParameterWithoutValueIsAnError) {
+    try {
+        BindParameters("a = :Sleutel", {{"Ander", 1LL}}, Placeholder::Question);
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_STREQ(e.what(), "no value for parameter :Sleutel");
+    }
+}
+
+}  // namespace
+}  // namespace zr::db
