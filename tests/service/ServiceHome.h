@@ -17,8 +17,10 @@ inline constexpr const char* kServiceDll = "Zr_Publicatie.dll";
 // made the process's home with no configuration published and the log reset.
 class ServiceHome {
   public:
+    // serviceSection replaces the database's connection lines when not empty.
     explicit ServiceHome(const TestDatabase& db, int logLevel = 7,
-                         const std::string& targetNamespace = "urn:test:target")
+                         const std::string& targetNamespace = "urn:test:target",
+                         const std::string& serviceSection = "")
         : db_(db), folder_(db.Folder() / "home") {
         std::filesystem::create_directories(folder_ / "WebServices");
         std::ofstream(folder_ / "WebServices" / kServiceDll) << "library";
@@ -28,7 +30,7 @@ class ServiceHome {
         ini << "[Log]\nLevel=" << logLevel << "\nBestand=" << LogFile().string() << "\n"
             << "[WebServices]\nPublicatie=1\n[Publicatie]\nOmschrijving=Publicatie\nDll="
             << kServiceDll << "\n"
-            << db.KoltIniSection() << "\n";
+            << (serviceSection.empty() ? db.KoltIniSection() : serviceSection) << "\n";
         ini.close();
         Configuratie::SetProgrammaMap(folder_);
         Configuratie::Vrijgeven();
