@@ -9,6 +9,7 @@
 
 #include "data/FZaroDatamodule.h"
 #include "support/TestDatabase.h"
+#include "support/TestWorker.h"
 
 namespace zr::test {
 
@@ -40,6 +41,7 @@ class LijstDbTest : public ::testing::TestWithParam<Backend> {
         ASSERT_TRUE(dm_->InitDatamodule(database_->Service()));
     }
     void TearDown() override {
+        home_.reset();
         dm_.reset();
         database_.reset();
     }
@@ -81,11 +83,31 @@ class LijstDbTest : public ::testing::TestWithParam<Backend> {
     void DatabaseVersie(const std::string& versie) const {
         Exec("update VWADM_DATABASE_INFO set DATABASEVERSIE = " + Q(versie));
     }
+    // A home whose KOLT.INI connects to this database, for tests that need a whole worker.
+    TestHome& Home() {
+        if (!home_) home_ = std::make_unique<TestHome>(*database_, 3);
+        return *home_;
+    }
 
   private:
     std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<TdmZaro> dm_;
+    std::unique_ptr<TestHome> home_;
 };
+
+// The first element of that name in a written document, as text ("<naam>..</naam>" or "<naam/>");
+// empty when there is none.
+inline std::string Element(const std::string& xml, const std::string& naam) {
+    const std::string leeg = "<" + naam + "/>";
+    const std::string open = "<" + naam + ">";
+    const auto legePlek = xml.find(leeg);
+    const auto openPlek = xml.find(open);
+    if (openPlek == std::string::npos) return legePlek == std::string::npos ? "" : leeg;
+    if (legePlek != std::string::npos && legePlek < openPlek) return leeg;
+    const std::string sluit = "</" + naam + ">";
+    const auto einde = xml.find(sluit, openPlek);
+    return einde == std::string::npos ? "" : xml.substr(openPlek, einde + sluit.size() - openPlek);
+}
 
 #define ZR_LIJST_DB_TEST_SUITE(suite)                                                   \
     INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(AvailableBackends()), \
