@@ -213,7 +213,8 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
     try {
         if (backend == Backend::Sqlite) {
             name_ = (folder_ / "zr.db").string();
-            SqliteExec(name_, SchemaScript());
+            // One transaction: the schema is written with one sync instead of one per table.
+            SqliteExec(name_, "BEGIN;\n" + SchemaScript() + "COMMIT;\n");
             service_.Driver = "SQLite";
             service_.Database = name_;
             service_.Port = 1521;

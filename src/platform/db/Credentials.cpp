@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/db/AsciiText.h"
+
 namespace zr::db {
 
 namespace {
@@ -11,21 +13,9 @@ constexpr std::string_view kHidden = "***";
 constexpr std::array<std::string_view, 5> kSecretKeys = {"password", "pwd", "user_name", "user",
                                                          "uid"};
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool MatchesNoCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (Lower(text[at + i]) != word[i]) return false;
-    }
-    return true;
 }
 
 // The end of the value that starts at `at`: a quoted value up to its closing quote ('' or \'
@@ -60,7 +50,7 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
 std::size_t SecretValueStart(std::string_view text, std::size_t at) {
     if (at > 0 && IsWordChar(text[at - 1])) return std::string_view::npos;
     for (const std::string_view key : kSecretKeys) {
-        if (!MatchesNoCase(text, at, key)) continue;
+        if (!MatchesAt(text, at, key)) continue;
         std::size_t i = at + key.size();
         while (i < text.size() && text[i] == ' ') ++i;
         if (i < text.size() && text[i] == '=') {

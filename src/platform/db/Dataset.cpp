@@ -1,22 +1,11 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/AsciiText.h"
 #include "platform/db/QueryRunner.h"
 
 namespace zr::db {
 
 namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
 
 const Value kNull{};
 
@@ -54,7 +43,7 @@ void Dataset::Close() {
 
 std::size_t Dataset::IndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (SameName(names_[i], name)) return i;
+        if (SameAscii(names_[i], name)) return i;
     }
     return std::string::npos;
 }

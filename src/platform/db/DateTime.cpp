@@ -1,7 +1,11 @@
 #include "platform/db/DateTime.h"
 
+#include "platform/db/AsciiText.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace zr {
@@ -74,16 +78,6 @@ void AppendNumber(std::string& out, int value, int width) {
     out.append(buffer, end);
 }
 
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = text[at + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
 bool ReadDigits(std::string_view text, std::size_t& at, std::size_t count, int& value) {
     if (text.size() - at < count) return false;
     value = 0;
@@ -150,37 +144,24 @@ std::string FormatDateTime(std::string_view pattern, DateTime value) {
     DecodeDateTime(value, year, month, day, hour, minute, second);
     std::string out;
     out.reserve(pattern.size() + 4);
+    enum Part { Year, Year2, Month, Day, Hour, Minute, Second };
+    static constexpr struct {
+        std::string_view token;
+        Part part;
+    } kTokens[] = {{"yyyy", Year}, {"yy", Year2},  {"mm", Month}, {"dd", Day},
+                   {"hh", Hour},   {"nn", Minute}, {"ss", Second}};
+    const int values[] = {year, year % 100, month, day, hour, minute, second};
     // "mm" right after an hour means minutes, as in "hh:mm".
     bool afterHour = false;
     for (std::size_t i = 0; i < pattern.size();) {
-        if (StartsWithNoCase(pattern, i, "yyyy")) {
-            AppendNumber(out, year, 4);
-            i += 4;
-            afterHour = false;
-        } else if (StartsWithNoCase(pattern, i, "yy")) {
-            AppendNumber(out, year % 100, 2);
-            i += 2;
-            afterHour = false;
-        } else if (StartsWithNoCase(pattern, i, "mm")) {
-            AppendNumber(out, afterHour ? minute : month, 2);
-            i += 2;
-            afterHour = false;
-        } else if (StartsWithNoCase(pattern, i, "dd")) {
-            AppendNumber(out, day, 2);
-            i += 2;
-            afterHour = false;
-        } else if (StartsWithNoCase(pattern, i, "hh")) {
-            AppendNumber(out, hour, 2);
-            i += 2;
-            afterHour = true;
-        } else if (StartsWithNoCase(pattern, i, "nn")) {
-            AppendNumber(out, minute, 2);
-            i += 2;
-            afterHour = false;
-        } else if (StartsWithNoCase(pattern, i, "ss")) {
-            AppendNumber(out, second, 2);
-            i += 2;
-            afterHour = false;
+        const auto* token =
+            std::find_if(std::begin(kTokens), std::end(kTokens),
+                         [&](const auto& t) { return db::MatchesAt(pattern, i, t.token); });
+        if (token != std::end(kTokens)) {
+            const Part part = token->part == Month && afterHour ? Minute : token->part;
+            AppendNumber(out, values[part], part == Year ? 4 : 2);
+            afterHour = part == Hour;
+            i += token->token.size();
         } else if (pattern[i] == '"' || pattern[i] == '\'') {
             const std::size_t close = pattern.find(pattern[i], i + 1);
             const std::size_t end = close == std::string_view::npos ? pattern.size() : close;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/db/AsciiText.h"
+
 namespace zr::db {
 
 namespace {
@@ -14,21 +16,9 @@ bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 const Value* Lookup(const Params& params, std::string_view name) {
     for (const Param& p : params) {
-        if (SameName(p.name, name)) return &p.value;
+        if (SameAscii(p.name, name)) return &p.value;
     }
     return nullptr;
 }

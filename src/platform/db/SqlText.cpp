@@ -1,19 +1,13 @@
+#include "platform/db/AsciiText.h"
 #include "platform/db/Dataset.h"
 
 namespace zr::db {
 
 namespace {
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::size_t FindNoCase(const std::string& text, std::string_view word) {
-    if (text.size() < word.size()) return std::string::npos;
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < word.size() && Lower(text[at + i]) == word[i]) ++i;
-        if (i == word.size()) return at;
+std::size_t FindNoCase(std::string_view text, std::string_view lowerWord) {
+    for (std::size_t at = 0; at + lowerWord.size() <= text.size(); ++at) {
+        if (MatchesAt(text, at, lowerWord)) return at;
     }
     return std::string::npos;
 }
@@ -28,7 +22,7 @@ std::string TabelnaamKleineLetters(std::string sql) {
     if (from == std::string::npos) return sql;
     std::size_t at = from + 4;
     while (at < sql.size() && sql[at] == ' ') ++at;
-    for (; at < sql.size() && sql[at] != ' '; ++at) sql[at] = Lower(sql[at]);
+    for (; at < sql.size() && sql[at] != ' '; ++at) sql[at] = AsciiLower(sql[at]);
     return sql;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/db/AsciiText.h"
 #include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 
@@ -31,14 +32,10 @@ sqlite3* Handle(soci::session& session) {
     throw DbError(sqlite3_errmsg(db));
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool DeclaredAsDate(const char* declared) {
     if (declared == nullptr) return false;
     std::string type;
-    for (const char* p = declared; *p != '\0'; ++p) type += Lower(*p);
+    for (const char* p = declared; *p != '\0'; ++p) type += AsciiLower(*p);
     return type.find("date") != std::string::npos || type.find("time") != std::string::npos;
 }
 
