@@ -11,10 +11,10 @@ namespace zr {
 
 class TObjContactadres;
 class TDetailGegevens;
-class TBezwaarBeroep;
-class TToetsing;
-class TAdvies;
-class TToestemming;
+struct TBezwaarBeroep;
+struct TToetsing;
+struct TAdvies;
+struct TToestemming;
 
 inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
 
