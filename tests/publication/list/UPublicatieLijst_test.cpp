@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/db/DateTime.h"
+#include "publication/list/LijstTestDb.h"
+
+namespace zr::test {
+namespace {
+
+constexpr const char* kDeclaratie = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+
+std::string Kop(const std::string& code) {
+    return std::string(kDeclaratie) + "<Document><Versie>3.2</Versie><Datum>" +
+           FormatDateTime("yyyy-mm-dd", Today()) + "</Datum><Verwerkingscode>" + code +
+           "</Verwerkingscode>";
+}
+
+// The fixed part of the Meta block after categorie_legenda, with every default.
+constexpr const char* kMetaRest =
+    "<categorie_M_title>Meldingen</categorie_M_title>"
+    "<categorie_A_title>Aangevraagde vergunningen</categorie_A_title>"
+    "<categorie_P_title>Procedures en ontwerpbesluiten</categorie_P_title>"
+    "<categorie_V_title>Beschikkingen en afgebroken aanvragen</categorie_V_title>"
+    "<module_B_title>Bouw/Sloop gestart voor 2012</module_B_title>"
+    "<module_H_title>Horeca</module_H_title><module_M_title>Milieu</module_M_title>"
+    "<module_D_title>Diversen, apv</module_D_title><module_O_title>Omgeving</module_O_title>"
+    "<template>default</template><show_index_title>false</show_index_title>"
+    "<name_publicaties>Bekendmakingen</name_publicaties>"
+    "<marker_def_title>Bekendmaking</marker_def_title><map_version>bgt</map_version>"
+    "<map_index_type>road</map_index_type><map_index_zoom>10</map_index_zoom>"
+    "<map_def_info>bex</map_def_info><map_def_lat>486826</map_def_lat>"
+    "<map_def_lon>124439</map_def_lon><more_info/>"
+    "<back_to_index>Naar het weekoverzicht</back_to_index></Meta>";
+
+std::string Meta(const std::string& stelsel, const std::string& legenda,
+                 const std::string& categorieen) {
+    const auto element = [](const std::string& naam, const std::string& tekst) {
+        return tekst.empty() ? "<" + naam + "/>" : "<" + naam + ">" + tekst + "</" + naam + ">";
+    };
+    return "<Meta>" + element("coordinaatstelsel", stelsel) + element("legenda", legenda) +
+           element("categorie_legenda", categorieen) + kMetaRest;
+}
+
+class LijstTest : public LijstDbTest {
+  protected:
+    std::string Lijst(const std::string& vanaf = "2024-03-01",
+                      const std::string& totmet = "2024-03-31") {
+        Home();
+        const auto worker = MaakWorker();
+        return worker->zr_getpublicatie_lijst(vanaf, totmet);
+    }
+    bool Gelogd(const std::string& regel) {
+        const std::vector<std::string> regels = Home().LogRegels();
+        return std::find(regels.begin(), regels.end(), "TPublicatieZaroWorker - " + regel) !=
+               regels.end();
+    }
+
+    // A building case received and decided in March 2024, and an environmental-planning case.
+    void TweeZaken() {
+        Instelling("Modules", "W B");
+        Logisch("GeenNummer0", "T");
+        Insert("TBSOORTPLAN", {{"DNKEY", "1"},
+                               {"DVOMSCHRIJVING", Q("Bouwen")},
+                               {"DVIPMOMS", Q("Bouwvergunning")},
+                               {"DLPUBLICEREN", Q("T")}});
+        Insert("TBSOORTOMGVERG", {{"DNKEY", "5"},
+                                  {"DVOMSCHRIJVING", Q("Regulier")},
+                                  {"DVIPMOMS", Q("Omgevingsvergunning")},
+                                  {"DVSOORTPROC", Q("R")},
+                                  {"DLPUBLICEREN", Q("T")}});
+        Insert("TBBOUWWERKZ", {{"DNKEY", "3"}, {"DVOMSCHRIJVING", Q("Bouwen")}});
+        Insert("TBAARDBESLUIT",
+               {{"DVCODE", Q("V")}, {"DVOMSCHRIJVING", Q("Verleend")}, {"DLVERLEEND", Q("T")}});
+        Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"},
+                                     {"DNXCOORDINAAT", "155000"},
+                                     {"DNYCOORDINAAT", "463000"},
+                                     {"DVGMLPOLYGOON", Q("<gml:Polygon/>")}});
+        Insert("VWFRMLOKATIES", {{"DNKEYPERCEELADRESSEN", "10"},
+                                 {"DVGEMEENTEID", Q("0363")},
+                                 {"DVGEMEENTENAAM", Q("Amsterdam")}});
+        Insert("VWFRMALLEAANVRAGEN", {{"DNKEYMODULE", "1"},
+                                      {"DVMODULE", Q("B")},
+                                      {"DVOLONUMMER", Q("OLO-1")},
+                                      {"DVDMSZAAKCODE", Q("DMS-1")},
+                                      {"DVSTATUS", Q("In behandeling")},
+                                      {"DVINRICHTINGNAAM", Q("Bakkerij")},
+                                      {"DLBEZWAARBEROEP", Q("t")}});
+        Insert("VWBOUWVERGOBJSTRSP", {{"DNKEY", "1"},
+                                      {"DVBOUWNR", Q("B-2024-1")},
+                                      {"DNSOORTPLAN", "1"},
+                                      {"DVSOORTPLANOMS", Q("Bouwen")},
+                                      {"DNKEYBOUWWERKZ", "3"},
+                                      {"DVPUBLBOUWWERK", Q("van een garage")},
+                                      {"DDONTVANGSTDATUM", D("2024-02-20")},
+                                      {"DDPUBLAANVRG", D("2024-03-05")},
+                                      {"DDBESLUITDATUM", D("2024-03-25")},
+                                      {"DVAARDBESLUIT", Q("Verleend")},
+                                      {"DVCODEAARDBESLUIT", Q("V")},
+                                      {"DNPERCEELKEY", "10"},
+                                      {"DVOBJSTRAAT", Q("Dorpsstraat")},
+                                      {"DVOBJHUISNUMMER", Q("0")},
+                                      {"DVOBJHUISLETTER", Q("a")},
+                                      {"DVOBJHUISNRTOEVOEG", Q("bis")},
+                                      {"DVOBJHUISNRINFO", Q("achter")},
+                                      {"DVOBJPOSTCODE", Q("1234ab")},
+                                      {"DVOBJPLAATS", Q("Amsterdam")},
+                                      {"DVSECTIE", Q("K")},
+                                      {"DVPERCEELNUMMER", Q("123")},
+                                      {"DVIDENTIFICATIECODE", Q("0363010000012345")},
+                                      {"DVDEFKADGEM", Q("ASD01")},
+                                      {"DVGEMCODE", Q("0363")}});
+        Insert("TBSRTTOESTEMMING",
+               {{"DNKEY", "1"}, {"DVOMSCHRIJVING", Q("Kap")}, {"DVIPMACTIVITEIT", Q("Kappen")}});
+        Insert("TBTOESTEMMINGEN",
+               {{"DNKEY", "1"}, {"DNKEYOMGVERGUNNINGEN", "2"}, {"DNKEYSRTTOESTEMMING", "1"}});
+        Insert("VWOMGVERGOBJSTRAAT", {{"DNKEY", "2"},
+                                      {"DVZAAKCODE", Q("W-1")},
+                                      {"DNKEYSOORTOMGVERG", "5"},
+                                      {"DVSOORTAANVRAAG", Q("Regulier")},
+                                      {"DVSOORTPROC", Q("R")},
+                                      {"DVAANVRAAGNAAM", Q("Kappen van een boom")},
+                                      {"DDAANVRAAG", D("2024-03-01")},
+                                      {"DDPUBLAANVRG", D("2024-03-02")},
+                                      {"DVOBJSTRAAT", Q("Laan")},
+                                      {"DVOBJHUISNUMMER", Q("9999")},
+                                      {"DVGEMCODE", Q("0363")}});
+    }
+};
+
+TEST_P(LijstTest, WholeDocumentOfTwoModules) {
+    TweeZaken();
+    const std::string bouwAdres =
+        "<Perceeladresgegevens><LokatieStraat>Dorpsstraat</LokatieStraat><LokatieHuisnummer/>"
+        "<LokatieHuisletter>a</LokatieHuisletter>"
+        "<LokatieHuisnummertoevoeging>bis</LokatieHuisnummertoevoeging>"
+        "<LokatieHuisnrinfo>achter</LokatieHuisnrinfo><LokatiePostcode>1234AB</LokatiePostcode>"
+        "<LokatiePlaats>Amsterdam</LokatiePlaats><X_coordinaat>155000</X_coordinaat>"
+        "<Y_coordinaat>463000</Y_coordinaat><Identificatienr>0363010000012345</Identificatienr>"
+        "<KadGemeente>ASD01</KadGemeente><KadSectie>K</KadSectie><KadPerceelnr>123</KadPerceelnr>"
+        "<Polygoon>&lt;gml:Polygon/&gt;</Polygoon><GemeenteCode>0363</GemeenteCode>"
+        "<GemeenteNaam>Amsterdam</GemeenteNaam></Perceeladresgegevens>";
+    const std::string bouwZaak =
+        "<VergunningGegevens><Zaaknummer>1</Zaaknummer><Zaakcode>B-2024-1</Zaakcode>"
+        "<Activiteit>Bouwen van een garage</Activiteit><Ontvangstdatum>2024-02-20</Ontvangstdatum>"
+        "<Ontwerpbesluitdatum/><Besluitdatum>2024-03-25</Besluitdatum>"
+        "<IPMType>Bouwvergunning</IPMType><IPMFase>vergunning verleend</IPMFase>"
+        "<OLOnummer>OLO-1</OLOnummer><DMScode>DMS-1</DMScode><Status>In behandeling</Status>"
+        "<Inrichting>Bakkerij</Inrichting><BezwaarBeroep>true</BezwaarBeroep></VergunningGegevens>";
+    const std::string omgeving =
+        "<Aanvraag><Indeling><Module>W</Module><Categorie>A</Categorie><Soort>Regulier</Soort>"
+        "</Indeling><Perceeladresgegevens><LokatieStraat>Laan</LokatieStraat>"
+        "<LokatieHuisnummer>9999</LokatieHuisnummer><LokatieHuisletter/>"
+        "<LokatieHuisnummertoevoeging/><LokatieHuisnrinfo/><LokatiePostcode>?</LokatiePostcode>"
+        "<LokatiePlaats/><X_coordinaat/><Y_coordinaat/><Identificatienr/><KadGemeente/>"
+        "<KadSectie/><KadPerceelnr/><Polygoon/><GemeenteCode/><GemeenteNaam/>"
+        "</Perceeladresgegevens><VergunningGegevens><Zaaknummer>2</Zaaknummer>"
+        "<Zaakcode>W-1</Zaakcode><Activiteit>Kappen van een boom</Activiteit>"
+        "<Ontvangstdatum>2024-03-01</Ontvangstdatum><Ontwerpbesluitdatum/><Besluitdatum/>"
+        "<IPMType>Omgevingsvergunning</IPMType><IPMActiviteit>Kappen</IPMActiviteit>"
+        "<IPMFase>aanvraag ontvangen</IPMFase><OLOnummer/><DMScode/><Status/><Inrichting/>"
+        "<BezwaarBeroep>false</BezwaarBeroep></VergunningGegevens></Aanvraag>";
+    const std::string verwacht =
+        Kop("0") + "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>" +
+        Meta("R", "BW", "AVPM") + "<Aanvragen>" +
+        "<Aanvraag><Indeling><Module>B</Module><Categorie>A</Categorie><Soort>Bouwen</Soort>"
+        "</Indeling>" +
+        bouwAdres + bouwZaak + "</Aanvraag>" +
+        "<Aanvraag><Indeling><Module>B</Module><Categorie>V</Categorie><Soort>Bouwen</Soort>"
+        "</Indeling>" +
+        bouwAdres + bouwZaak + "</Aanvraag>" + omgeving + "</Aanvragen></Document>";
+    EXPECT_EQ(Lijst(), verwacht);
+    EXPECT_TRUE(Gelogd("Er is een publicatielijst"));
+    EXPECT_TRUE(Gelogd("klaar : StatusSoort = Verwerkt"));
+}
+
+TEST_P(LijstTest, NothingToPublishIsProcessedWithAnEmptyList) {
+    Instelling("Modules", "B");
+    EXPECT_EQ(Lijst("2024-03-01", "2024-03-31"),
+              Kop("0") +
+                  "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>" +
+                  Meta("R", "B", "AVPM") + "<Aanvragen/></Document>");
+    EXPECT_TRUE(Gelogd("Niets aanwezig : StatusSoort = Verwerkt"));
+}
+
+TEST_P(LijstTest, RefusedRequestsKeepTheEchoAndTheMetaBlock) {
+    struct Geval {
+        std::string naam;
+        std::string vanaf;
+        std::string totmet;
+        std::string code;
+        std::string echo;
+        std::string meta;
+    };
+    const std::vector<Geval> gevallen{
+        {"short date", "2024-1-5", "2024-03-31", "300",
+         "<DatumVanaf>1899-12-30</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>",
+         Meta("W", "", "")},
+        {"bad end date", "2024-03-01", "2024-02-30", "300",
+         "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>1899-12-30</DatumTotMet>",
+         Meta("W", "", "")},
+        {"before the lower bound", "2023-12-31", "2024-01-31", "711",
+         "<DatumVanaf>2023-12-31</DatumVanaf><DatumTotMet>2024-01-31</DatumTotMet>",
+         Meta("W", "", "")},
+    };
+    Instelling("Modules", "B");
+    Insert("TBINITIALISATIE",
+           {{"DVSECTIE", Q("Programma")}, {"DVITEM", Q("Coordinaten")}, {"DVSTRING", Q("wgs84")}});
+    Insert("TBINITIALISATIE", {{"DVSECTIE", Q("RuVo-Publicatielijst")},
+                               {"DVITEM", Q("DatumOndergrens")},
+                               {"DDDATUM", D("2024-01-01")}});
+    for (const Geval& geval : gevallen) {
+        EXPECT_EQ(Lijst(geval.vanaf, geval.totmet),
+                  Kop(geval.code) + geval.echo + geval.meta + "<Aanvragen/></Document>")
+            << geval.naam;
+        EXPECT_TRUE(Gelogd("Foutcode " + geval.code)) << geval.naam;
+    }
+}
+
+TEST_P(LijstTest, BadModulesSettingIsRefused) {
+    Instelling("Modules", "B,O");
+    EXPECT_EQ(Lijst(),
+              Kop("701") +
+                  "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>" +
+                  Meta("R", "", "") + "<Aanvragen/></Document>");
+}
+
+TEST_P(LijstTest, OldDatabaseIsRefused) {
+    Instelling("Modules", "B");
+    DatabaseVersie("3.1.1");
+    EXPECT_EQ(Element(Lijst(), "Verwerkingscode"), "<Verwerkingscode>204</Verwerkingscode>");
+}
+
+TEST_P(LijstTest, AnExceptionInTheChecksKeepsTheOpenCode) {
+    Instelling("Modules", "B");
+    Exec("drop table VWADM_DATABASE_INFO");
+    const std::string xml = Lijst();
+    EXPECT_EQ(Element(xml, "Verwerkingscode"), "<Verwerkingscode>999</Verwerkingscode>");
+    EXPECT_EQ(Element(xml, "legenda"), "<legenda/>");
+    EXPECT_NE(xml.find("</Meta><Aanvragen/></Document>"), std::string::npos);
+    EXPECT_TRUE(Gelogd("Foutcode 999"));
+}
+
+TEST_P(LijstTest, FailedSetUpLeavesOutTheMetaBlock) {
+    Home().SchrijfIni(std::regex_replace(Home().StandaardIni(), std::regex("Database=[^\n]*"),
+                                         "Database=/geen/map/geen_database"));
+    EXPECT_EQ(Lijst(),
+              Kop("200") +
+                  "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>"
+                  "<Aanvragen/></Document>");
+    EXPECT_TRUE(Gelogd("Foutcode 200"));
+}
+
+TEST_P(LijstTest, ADatabaseErrorWhileSelectingLeavesTheOperation) {
+    TweeZaken();
+    Exec("drop table VWFRMALLEAANVRAGEN");
+    EXPECT_THROW(Lijst(), db::DbError);
+}
+
+ZR_LIJST_DB_TEST_SUITE(LijstTest);
+
+}  // namespace
+}  // namespace zr::test
