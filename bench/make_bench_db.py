@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Builds the benchmark database: 50,000 cases (10,000 per module) over five years, with the
+demo's share of decisions, procedures, steps, consents and history, as SQLite, and optionally
+loads the same rows into PostgreSQL.
+
+usage: make_bench_db.py OUTPUT.db [--cases-per-module N] [--pg "psql connection args"]
+"""
+
+import argparse
+import datetime as dt
+import os
+import sqlite3
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "demo"))
+import permitgen  # noqa: E402
+
+
+def load_into_postgres(sqlite_path, psql_args):
+    """Recreates the fixture schema in PostgreSQL and copies every table over."""
+    psql = ["psql", "-q", "-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning", "-f", "-"] + psql_args.split()
+    db = sqlite3.connect(sqlite_path)
+    tables = [r[0] for r in db.execute("select name from sqlite_master where type='table' and name not like 'sqlite_%'")]
+    drop = "".join(f"DROP TABLE IF EXISTS {t} CASCADE;\n" for t in tables)
+    subprocess.run(psql, input=drop + permitgen.schema_sql(), text=True, check=True,
+                   stdout=subprocess.DEVNULL)
+    for t in tables:
+        cols = [r[1] for r in db.execute(f"PRAGMA table_info({t})")]
+        rows = db.execute(f"select {', '.join(cols)} from {t}").fetchall()
+        if not rows:
+            continue
+        lines = []
+        for row in rows:
+            lines.append("\t".join("\\N" if v is None else str(v).replace("\\", "\\\\")
+                                   .replace("\t", "\\t").replace("\n", "\\n") for v in row))
+        copy = f"DELETE FROM {t};\nCOPY {t} ({', '.join(cols)}) FROM STDIN;\n" + "\n".join(lines) + "\n\\.\n"
+        subprocess.run(psql, input=copy, text=True, check=True, stdout=subprocess.DEVNULL)
+    index = "".join(
+        f"CREATE INDEX IF NOT EXISTS ix_{t}_{c} ON {t} ({c});\n" for t, c in INDEXES)
+    subprocess.run(psql, input=index + "ANALYZE;\n", text=True, check=True, stdout=subprocess.DEVNULL)
+
+
+# The production database indexes the date and key columns the service filters on.
+INDEXES = [
+    ("VWBOUWVERGOBJSTRSP", "DDPUBLAANVRG"), ("VWBOUWVERGOBJSTRSP", "DDBESLUITDATUM"),
+    ("VWBOUWVERGOBJSTRSP", "DDPUBLPROC"), ("VWBOUWVERGOBJSTRSP", "DNKEY"),
+    ("VWOVVERGSTRAAT", "DDPUBLAANVRG"), ("VWOVVERGSTRAAT", "DDBESLUITDATUM"),
+    ("VWOVVERGSTRAAT", "DDPUBLPROC"), ("VWOVVERGSTRAAT", "DNKEY"),
+    ("VWHORECAVERGSTRAAT", "DDAANVRAAGDATUM"), ("VWHORECAVERGSTRAAT", "DDDATUMBESLUIT"),
+    ("VWHORECAVERGSTRAAT", "DNKEY"),
+    ("VWMILVERGOBJSTRAAT", "DDPUBLAANVRG"), ("VWMILVERGOBJSTRAAT", "DNKEY"),
+    ("VWOMGVERGOBJSTRAAT", "DDPUBLAANVRG"), ("VWOMGVERGOBJSTRAAT", "DDBESLUITDATUM"),
+    ("VWOMGVERGOBJSTRAAT", "DDINGETROKKEN"), ("VWOMGVERGOBJSTRAAT", "DDONTWERPBESL"),
+    ("VWOMGVERGOBJSTRAAT", "DNKEY"),
+    ("TBTERMIJNBEWSTAPPEN", "DNKEYBOUWVERGUNNINGEN"), ("TBTERMIJNBEWSTAPPEN", "DNKEYOVVERGUNNINGEN"),
+    ("TBTERMIJNBEWSTAPPEN", "DNKEYMILVERGUNNINGEN"), ("TBTERMIJNBEWSTAPPEN", "DDAFGEHANDELD"),
+    ("VWFRMLOKATIES", "DNKEYPERCEELADRESSEN"), ("VWFRMALLEAANVRAGEN", "DNKEYMODULE"),
+    ("VWTOESTEMMINGEN", "DDPUBLPROC"), ("VWTOESTEMMINGEN", "DNKEYOMGVERGUNNINGEN"),
+    ("VWBOUWAVRCONTACTEN", "DNKEYBOUWVERGUNNINGEN"), ("VWOVAVRCONTACTEN", "DNKEYOVVERGUNNINGEN"),
+    ("VWHORECAAVRCONTACTEN", "DNKEYHORECAVERGUNNINGEN"), ("VWMILVERGAVRCONTACTEN", "DNKEYMILVERGUNNINGEN"),
+    ("VWOMGAVRCONTACTEN", "DNKEYOMGVERGUNNINGEN"), ("VWFRMTERMIJNBEWSTAPPEN", "DNKEYBOUWVERGUNNINGEN"),
+    ("VWFRMTERMIJNBEWSTAPPEN", "DNKEYOVVERGUNNINGEN"), ("VWFRMTERMIJNBEWSTAPPEN", "DNKEYHORECAVERGUNNINGEN"),
+    ("VWFRMTERMIJNBEWSTAPPEN", "DNKEYMILVERGUNNINGEN"), ("VWFRMTERMIJNBEWSTAPPEN", "DNKEYOMGVERGUNNINGEN"),
+    ("VWADVIES_INSTANTIE", "DNKEYBOUWVERGUNNINGEN"), ("VWADVIES_INSTANTIE", "DNKEYOMGVERGUNNINGEN"),
+    ("TBBOUWCONTACTENNN", "DNKEYBOUWVERGUNNINGEN"), ("TBOMGVERGCONTACTENNN", "DNKEYOMGVERGUNNINGEN"),
+    ("TBTOESTEMMINGEN", "DNKEYOMGVERGUNNINGEN"),
+]
+
+
+def add_sqlite_indexes(path):
+    db = sqlite3.connect(path)
+    tables = {r[0].upper() for r in db.execute("select name from sqlite_master where type='table'")}
+    for t, c in INDEXES:
+        if t in tables:
+            cols = {r[1].upper() for r in db.execute(f"PRAGMA table_info({t})")}
+            if c in cols:
+                db.execute(f"CREATE INDEX IF NOT EXISTS ix_{t}_{c} ON {t} ({c})")
+    db.commit()
+    db.execute("ANALYZE")
+    db.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("output")
+    ap.add_argument("--cases-per-module", type=int, default=10000)
+    ap.add_argument("--pg", help="psql connection arguments, e.g. '-h /tmp/pg -p 5433 -U zr -d zr_bench'")
+    args = ap.parse_args()
+    sink = permitgen.Sink(args.output)
+    permitgen.Generator(sink, seed=5).generate(args.cases_per_module, dt.date(2022, 1, 1), dt.date(2026, 12, 18))
+    sink.close()
+    add_sqlite_indexes(args.output)
+    if args.pg:
+        load_into_postgres(args.output, args.pg)
+
+
+if __name__ == "__main__":
+    main()
