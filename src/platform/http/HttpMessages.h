@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http/AsioDiagnostics.h"
+
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/status.hpp>

@@ -1,5 +1,7 @@
 #include "platform/http/HttpServer.h"
 
+#include "platform/http/AsioDiagnostics.h"
+
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

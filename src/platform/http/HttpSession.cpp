@@ -1,5 +1,7 @@
 #include "platform/http/HttpSession.h"
 
+#include "platform/http/AsioDiagnostics.h"
+
 #include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http/AsioDiagnostics.h"
+
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 

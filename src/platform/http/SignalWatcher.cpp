@@ -1,5 +1,7 @@
 #include "platform/http/SignalWatcher.h"
 
+#include "platform/http/AsioDiagnostics.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -237,9 +237,10 @@ TEST_F(HttpServerTest, RefusesWhatExceedsTheSizeLimits) {
 }
 
 TEST_F(HttpServerTest, AnswersGarbageWith400AndServesTheNextCall) {
+    static constexpr char kBinary[] = "\x00\x01\x02\xff\xfe binary \r\n\r\n";
     Start();
     const std::string garbage[] = {
-        std::string("\x00\x01\x02\xff\xfe binary \r\n\r\n", 20),
+        std::string(kBinary, sizeof kBinary - 1),
         "GET / HTTP/9.9\r\n\r\n",
         "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
         "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: x\r\n\r\n",
