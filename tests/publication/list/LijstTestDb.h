@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/FZaroDatamodule.h"
+#include "publication/list/UObjPublicatieVerzoek.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 
@@ -94,6 +95,49 @@ class LijstDbTest : public ::testing::TestWithParam<Backend> {
     std::unique_ptr<TdmZaro> dm_;
     std::unique_ptr<TestHome> home_;
 };
+
+// A worker whose list flag and house-number flags tests may set, for the writers.
+class SchrijfWorker : public TPublicatieZaroWorker {
+  public:
+    SchrijfWorker() : TPublicatieZaroWorker(kTestDll) {}
+    using TPublicatieZaroWorker::FGeenNummer0;
+    using TPublicatieZaroWorker::FGeenNummer9999;
+    using TPublicatieZaroWorker::FLijst;
+    // Writes one element under a fresh document and returns the document's text.
+    template <typename Writer>
+    std::string Schrijf(Writer&& schrijf) {
+        StartDocument();
+        TXMLItem& ouder = Parser()->AddItem(nullptr, "Ouder");
+        schrijf(ouder);
+        return Parser()->GetXML();
+    }
+};
+
+// The list Meta block without municipalities, with every default after categorie_legenda.
+inline constexpr const char* kMetaRest =
+    "<categorie_M_title>Meldingen</categorie_M_title>"
+    "<categorie_A_title>Aangevraagde vergunningen</categorie_A_title>"
+    "<categorie_P_title>Procedures en ontwerpbesluiten</categorie_P_title>"
+    "<categorie_V_title>Beschikkingen en afgebroken aanvragen</categorie_V_title>"
+    "<module_B_title>Bouw/Sloop gestart voor 2012</module_B_title>"
+    "<module_H_title>Horeca</module_H_title><module_M_title>Milieu</module_M_title>"
+    "<module_D_title>Diversen, apv</module_D_title><module_O_title>Omgeving</module_O_title>"
+    "<template>default</template><show_index_title>false</show_index_title>"
+    "<name_publicaties>Bekendmakingen</name_publicaties>"
+    "<marker_def_title>Bekendmaking</marker_def_title><map_version>bgt</map_version>"
+    "<map_index_type>road</map_index_type><map_index_zoom>10</map_index_zoom>"
+    "<map_def_info>bex</map_def_info><map_def_lat>486826</map_def_lat>"
+    "<map_def_lon>124439</map_def_lon><more_info/>"
+    "<back_to_index>Naar het weekoverzicht</back_to_index></Meta>";
+
+inline std::string Meta(const std::string& stelsel, const std::string& legenda,
+                        const std::string& categorieen) {
+    const auto element = [](const std::string& naam, const std::string& tekst) {
+        return tekst.empty() ? "<" + naam + "/>" : "<" + naam + ">" + tekst + "</" + naam + ">";
+    };
+    return "<Meta>" + element("coordinaatstelsel", stelsel) + element("legenda", legenda) +
+           element("categorie_legenda", categorieen) + kMetaRest;
+}
 
 // The first element of that name in a written document, as text ("<naam>..</naam>" or "<naam/>");
 // empty when there is none.

@@ -22,27 +22,8 @@ class LijstMetaTest : public LijstDbTest {
     }
 };
 
-constexpr const char* kStandaardMeta =
-    "<categorie_M_title>Meldingen</categorie_M_title>"
-    "<categorie_A_title>Aangevraagde vergunningen</categorie_A_title>"
-    "<categorie_P_title>Procedures en ontwerpbesluiten</categorie_P_title>"
-    "<categorie_V_title>Beschikkingen en afgebroken aanvragen</categorie_V_title>"
-    "<module_B_title>Bouw/Sloop gestart voor 2012</module_B_title>"
-    "<module_H_title>Horeca</module_H_title><module_M_title>Milieu</module_M_title>"
-    "<module_D_title>Diversen, apv</module_D_title><module_O_title>Omgeving</module_O_title>"
-    "<template>default</template><show_index_title>false</show_index_title>"
-    "<name_publicaties>Bekendmakingen</name_publicaties>"
-    "<marker_def_title>Bekendmaking</marker_def_title><map_version>bgt</map_version>"
-    "<map_index_type>road</map_index_type><map_index_zoom>10</map_index_zoom>"
-    "<map_def_info>bex</map_def_info><map_def_lat>486826</map_def_lat>"
-    "<map_def_lon>124439</map_def_lon><more_info/>"
-    "<back_to_index>Naar het weekoverzicht</back_to_index>";
-
 TEST_P(LijstMetaTest, EmptySectionGivesEveryDefault) {
-    EXPECT_EQ(Element(Lijst(), "Meta"),
-              std::string("<Meta><coordinaatstelsel>R</coordinaatstelsel><legenda>B</legenda>"
-                          "<categorie_legenda>AVPM</categorie_legenda>") +
-                  kStandaardMeta + "</Meta>");
+    EXPECT_EQ(Element(Lijst(), "Meta"), Meta("R", "B", "AVPM"));
 }
 
 TEST_P(LijstMetaTest, SettingsReplaceTheDefaults) {

@@ -19,32 +19,6 @@ std::string Kop(const std::string& code) {
            "</Verwerkingscode>";
 }
 
-// The fixed part of the Meta block after categorie_legenda, with every default.
-constexpr const char* kMetaRest =
-    "<categorie_M_title>Meldingen</categorie_M_title>"
-    "<categorie_A_title>Aangevraagde vergunningen</categorie_A_title>"
-    "<categorie_P_title>Procedures en ontwerpbesluiten</categorie_P_title>"
-    "<categorie_V_title>Beschikkingen en afgebroken aanvragen</categorie_V_title>"
-    "<module_B_title>Bouw/Sloop gestart voor 2012</module_B_title>"
-    "<module_H_title>Horeca</module_H_title><module_M_title>Milieu</module_M_title>"
-    "<module_D_title>Diversen, apv</module_D_title><module_O_title>Omgeving</module_O_title>"
-    "<template>default</template><show_index_title>false</show_index_title>"
-    "<name_publicaties>Bekendmakingen</name_publicaties>"
-    "<marker_def_title>Bekendmaking</marker_def_title><map_version>bgt</map_version>"
-    "<map_index_type>road</map_index_type><map_index_zoom>10</map_index_zoom>"
-    "<map_def_info>bex</map_def_info><map_def_lat>486826</map_def_lat>"
-    "<map_def_lon>124439</map_def_lon><more_info/>"
-    "<back_to_index>Naar het weekoverzicht</back_to_index></Meta>";
-
-std::string Meta(const std::string& stelsel, const std::string& legenda,
-                 const std::string& categorieen) {
-    const auto element = [](const std::string& naam, const std::string& tekst) {
-        return tekst.empty() ? "<" + naam + "/>" : "<" + naam + ">" + tekst + "</" + naam + ">";
-    };
-    return "<Meta>" + element("coordinaatstelsel", stelsel) + element("legenda", legenda) +
-           element("categorie_legenda", categorieen) + kMetaRest;
-}
-
 class LijstTest : public LijstDbTest {
   protected:
     std::string Lijst(const std::string& vanaf = "2024-03-01",
