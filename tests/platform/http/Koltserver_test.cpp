@@ -1,0 +1,118 @@
+// The koltserver program as an operator starts it: a home folder laid out with KOLT.INI and the
+// service library in WebServices, found through --home or KOLT_HOME.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "ChildProcess.h"
+#include "RawHttpClient.h"
+#include "TempFolder.h"
+
+namespace zr::http {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::RawHttpClient;
+using test::TempFolder;
+
+constexpr const char* kIni =
+    "[KoltServer]\nListenAddress=127.0.0.1\nPort=0\nWebServicesMap=WebServices\\\n"
+    "[Log]\nLevel=0\n"
+    "[WebServices]\nPublicatie=1\n"
+    "[Publicatie]\nOmschrijving=Publicatie\nDll=Zr_Publicatie.so\nDriver=SQLite\n"
+    "Database=none.db\n";
+
+class KoltserverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home_.Path() / "WebServices");
+        std::filesystem::copy_file(ZR_SERVICE_LIBRARY,
+                                   home_.Path() / "WebServices" / "Zr_Publicatie.so");
+        home_.Write("KOLT.INI", kIni);
+    }
+
+    // The port from the start line, 0 when the line did not come.
+    static unsigned short ListeningPort(ChildProcess& server) {
+        if (!server.WaitForError("\n", 20s)) {
+            return 0;
+        }
+        std::smatch match;
+        const std::regex line("koltserver listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+        if (!std::regex_search(server.Error(), match, line)) {
+            return 0;
+        }
+        return static_cast<unsigned short>(std::stoi(match[1]));
+    }
+
+    static int Get(unsigned short port, const std::string& path, std::string* body = nullptr) {
+        RawHttpClient client(port);
+        client.Send("GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        const auto response = client.Read();
+        if (body != nullptr) {
+            *body = response.body;
+        }
+        return response.status;
+    }
+
+    TempFolder home_;
+};
+
+TEST_F(KoltserverTest, ServesTheLibraryUnderEveryPrefixAndStopsCleanlyOnSigterm) {
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    const unsigned short port = ListeningPort(server);
+    ASSERT_NE(port, 0) << server.Error();
+    for (const char* path : {"/", "/Zr_Publicatie/", "/zr_publicatie.DLL/"}) {
+        std::string body;
+        EXPECT_EQ(Get(port, path, &body), 200) << path;
+        EXPECT_NE(body.find("IPublicatieZaroService"), std::string::npos) << path << ": " << body;
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(20s), 0) << server.Error();
+    EXPECT_NE(server.Error().find("koltserver stopped"), std::string::npos) << server.Error();
+}
+
+TEST_F(KoltserverTest, FindsItsHomeThroughKoltHome) {
+    ChildProcess server({ZR_KOLTSERVER}, {"KOLT_HOME=" + home_.Path().string()});
+    const unsigned short port = ListeningPort(server);
+    ASSERT_NE(port, 0) << server.Error();
+    EXPECT_EQ(Get(port, "/"), 200);
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.Wait(20s), 0) << server.Error();
+}
+
+// The reading side of the credential cipher, as the service applies it to KOLT.INI values.
+std::string Decipher(const std::string& hex, std::uint16_t key) {
+    std::string plain;
+    std::uint16_t state = key;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const auto c = static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        plain.push_back(static_cast<char>(c ^ (state >> 8)));
+        state = static_cast<std::uint16_t>((c + state) * 52845u + 22719u);
+    }
+    return plain;
+}
+
+TEST_F(KoltserverTest, EnciphersALineFromStandardInputWithTheConfiguredKey) {
+    ChildProcess encrypt({ZR_KOLTSERVER, "--home", home_.Path().string(), "--encrypt"},
+                         {"KOLT_CREDENTIAL_KEY=0x1234"});
+    encrypt.WriteInput("geheim\r\n");
+    ASSERT_EQ(encrypt.Wait(20s), 0) << encrypt.Error();
+    ASSERT_TRUE(std::regex_match(encrypt.Output(), std::regex("[0-9A-F]{12}\n")))
+        << encrypt.Output();
+    EXPECT_EQ(Decipher(encrypt.Output().substr(0, 12), 0x1234), "geheim");
+}
+
+TEST_F(KoltserverTest, ExplainsAMissingConfigurationAndExitsWithOne) {
+    std::filesystem::remove(home_.Path() / "KOLT.INI");
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    EXPECT_EQ(server.Wait(20s), 1);
+    EXPECT_NE(server.Error().find("KOLT.INI"), std::string::npos) << server.Error();
+}
+
+}  // namespace
+}  // namespace zr::http
