@@ -222,6 +222,9 @@ class Generator:
         if besluit is None and r.random() < 0.08:
             ingetrokken = ontvangst + dt.timedelta(days=r.randint(10, 40))
         proc = ontvangst + dt.timedelta(days=r.randint(8, 20)) if r.random() < 0.35 else None
+        # Nothing has happened after the last day of the data: later dates are still to come.
+        publ, besluit, ingetrokken, proc = (d if d is not None and d <= end else None
+                                            for d in (publ, besluit, ingetrokken, proc))
         return ontvangst, publ, besluit, ingetrokken, proc
 
     def person(self):
@@ -377,10 +380,13 @@ class Generator:
         nummer = f"W-{ontvangst.year}-{case_key:05d}"
         aard = r.choice(AARD_BESLUIT) if besluit else ("", "", "")
         ontwerp = (ontvangst + dt.timedelta(days=r.randint(15, 30))) if soort[3] == "U" else None
+        ontwerp = ontwerp if ontwerp is not None and ontwerp <= end else None
         bezwaar = besluit is not None and r.random() < 0.3
         indiening = besluit + dt.timedelta(days=r.randint(10, 40)) if bezwaar else None
         bezwbesluit = indiening + dt.timedelta(days=r.randint(30, 80)) if bezwaar and r.random() < 0.6 else None
         beroep = bezwbesluit + dt.timedelta(days=20) if bezwbesluit and r.random() < 0.5 else None
+        indiening, bezwbesluit, beroep = (d if d is not None and d <= end else None
+                                          for d in (indiening, bezwbesluit, beroep))
         self.s.insert("VWOMGVERGOBJSTRAAT", dnkey=case_key, dvzaakcode=nummer, dnkeysoortomgverg=soort[0],
                       dvsoortaanvraag=soort[1], dvsoortproc=soort[3],
                       dvaanvraagnaam=r.choice(["Bouwen van een woning", "Kappen van drie eiken",
