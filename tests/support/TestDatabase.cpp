@@ -295,3 +295,9 @@ std::unique_ptr<zr::db::Connection> TestDatabase::Connect() const {
 }
 
 }  // namespace zr::test
+
+// The PostgreSQL ODBC driver keeps a few hundred bytes of every failed statement's error record;
+// the leak checker of sanitized test runs is told that this is the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:psqlodbcw.so\n";
+}

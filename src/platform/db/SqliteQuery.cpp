@@ -22,9 +22,9 @@ struct StatementCloser {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-sqlite3* Handle(soci::session& session) {
-    // Only called for sessions opened with the SQLite factory; SOCI exports no type information
-    // for its backends, so the cast cannot be checked at run time.
+// Only called for sessions opened with the SQLite factory. SOCI exports no type information for
+// its backends, so the cast can be checked neither at run time nor by the sanitizer.
+__attribute__((no_sanitize("vptr"))) sqlite3* Handle(soci::session& session) {
     return static_cast<soci::sqlite3_session_backend*>(session.get_backend())->conn_;
 }
 

@@ -230,6 +230,37 @@ TEST_P(DatasetTest, LowerCaseTableNamesAppliesBeforeTheQueryRuns) {
     EXPECT_EQ(ds_.Sql(), "select DNKEY\nfrom T_DS");
 }
 
+TEST_P(DatasetTest, ValuesKeepTheirKindPerColumnType) {
+    Exec(
+        "CREATE TABLE T_KIND (DNKEY INTEGER, DNGROOT BIGINT, DVTEKST VARCHAR(10), DTLANG TEXT, "
+        "DFGETAL NUMERIC(12,4), DFDUBBEL DOUBLE PRECISION)");
+    const std::string lang(20'000, 'x');
+    connection_->Execute("INSERT INTO T_KIND VALUES (:k, :g, :t, :l, :f, :d)",
+                         {{"k", 1LL},
+                          {"g", 9'000'000'000LL},
+                          {"t", std::string("abc")},
+                          {"l", lang},
+                          {"f", 2.5},
+                          {"d", 0.1}});
+    ds_.Open("select T_KIND.*, (select count(*) from T_KIND) as AANTAL from T_KIND");
+    const auto holds = [&](const char* column, auto kind) {
+        using Kind = decltype(kind);
+        return std::holds_alternative<Kind>(ds_.FieldByName(column).AsVariant());
+    };
+    EXPECT_TRUE(holds("DNKEY", 0LL));
+    EXPECT_TRUE(holds("DNGROOT", 0LL));
+    EXPECT_TRUE(holds("AANTAL", 0LL));
+    EXPECT_TRUE(holds("DVTEKST", std::string()));
+    EXPECT_TRUE(holds("DTLANG", std::string()));
+    EXPECT_TRUE(holds("DFGETAL", 0.0));
+    EXPECT_TRUE(holds("DFDUBBEL", 0.0));
+    EXPECT_EQ(ds_.FieldByName("DNGROOT").AsInteger(), 9'000'000'000LL);
+    EXPECT_EQ(ds_.FieldByName("DTLANG").AsString(), lang);
+    EXPECT_EQ(ds_.FieldByName("DFGETAL").AsString(), "2.5");
+    EXPECT_EQ(ds_.FieldByName("DFDUBBEL").AsString(), "0.1");
+    EXPECT_EQ(ds_.FieldByName("AANTAL").AsInteger(), 1);
+}
+
 TEST_P(DatasetTest, AnOpenWithoutConnectionFails) {
     Dataset loose("TblLos");
     EXPECT_THROW(loose.Open("select 1"), DbError);
