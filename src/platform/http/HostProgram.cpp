@@ -1,6 +1,10 @@
 #include "platform/http/HostProgram.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -45,6 +49,31 @@ bool IsSharedLibrary(const fs::directory_entry& entry) {
     std::error_code ec;
     return entry.is_regular_file(ec) && entry.path().extension() == ".so";
 }
+
+// While a person types a credential at a terminal, the terminal does not show it.
+class HiddenTerminalInput {
+  public:
+    HiddenTerminalInput() {
+        if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+            active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            std::cerr << "Text to encipher: " << std::flush;
+        }
+    }
+    HiddenTerminalInput(const HiddenTerminalInput&) = delete;
+    HiddenTerminalInput& operator=(const HiddenTerminalInput&) = delete;
+    ~HiddenTerminalInput() {
+        if (active_) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            std::cerr << '\n';
+        }
+    }
+
+  private:
+    termios saved_{};
+    bool active_ = false;
+};
 
 // Serves until asked to stop; the libraries are terminated by the caller's scope.
 int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
@@ -139,9 +168,18 @@ int RunKoltServer(int argc, const char* const* argv) {
             return 0;
         }
         const char* variable = std::getenv("KOLT_HOME");
-        const fs::path home =
+        fs::path home =
             fs::absolute(ResolveHome(line.home, variable, ExecutableFolder())).lexically_normal();
-        return line.encrypt ? RunEncrypt(home, std::cin, std::cout) : RunHost(home);
+        if (!home.has_filename() && home.has_parent_path() && home != home.root_path()) {
+            home = home.parent_path();
+        }
+        if (line.encrypt) {
+            const HiddenTerminalInput hidden;
+            return RunEncrypt(home, std::cin, std::cout);
+        }
+        // A client or a closed standard error must not end the server through SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunHost(home);
     } catch (const std::invalid_argument& e) {
         Complain(std::string(e.what()) + "\n" + kUsage);
         return kExitSetupFailed;
