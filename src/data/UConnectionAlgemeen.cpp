@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "infrastructure/UBexLib.h"
@@ -62,6 +63,13 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
     if (parameters.engine == db::Engine::Sqlite &&
         !std::filesystem::is_regular_file(parameters.databaseFile)) {
         throw db::DbError("database file not found: " + parameters.databaseFile);
+    }
+    std::unique_lock<std::mutex> odbcSlot;
+    if (parameters.engine == db::Engine::Odbc) {
+        // ODBC drivers (psqlODBC among them) switch the process locale while they connect, and
+        // setlocale is not thread-safe: one ODBC connect at a time.
+        static std::mutex odbcConnect;
+        odbcSlot = std::unique_lock(odbcConnect);
     }
     auto connection = opener(parameters.engine, ConnectString(parameters, user, password));
     if (!connection) throw db::DbError("no connection");

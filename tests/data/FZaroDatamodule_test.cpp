@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
-#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LogVanger.h"
 #include "data/SqlNaam.h"
@@ -48,6 +50,15 @@ TEST(TdmZaroZonderConnectie, UnknownDriverLeavesItUnconnected) {
     EXPECT_EQ(dm.GetProcedureNaam(std::nullopt), "");
     EXPECT_FALSE(dm.IsDatabaseVersie("3.1"));
     EXPECT_FALSE(dm.SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
+}
+
+// "hh:mm:ss" with two digits each.
+bool IsTijd(const std::string& t) {
+    if (t.size() != 8 || t[2] != ':' || t[5] != ':') return false;
+    for (const std::size_t i : {0, 1, 3, 4, 6, 7}) {
+        if (t[i] < '0' || t[i] > '9') return false;
+    }
+    return t.substr(0, 2) < "24" && t[3] < '6' && t[6] < '6';
 }
 
 class TdmZaroTest : public ::testing::TestWithParam<test::Backend> {
@@ -236,7 +247,7 @@ TEST_P(TdmZaroTest, VersionRowIsInsertedOnceThenUpdated) {
     EXPECT_EQ(dm->LeesDatum("RuVo-Publicatielijst", "Versienummer"), Today());
     const std::string tijd =
         dm->LeesInitialisatieKolom("RuVo-Publicatielijst", "Versienummer", "DVINFO");
-    EXPECT_TRUE(std::regex_match(tijd, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << tijd;
+    EXPECT_TRUE(IsTijd(tijd)) << tijd;
     EXPECT_FALSE(dm->TblWorker.Active());
 }
 
@@ -262,6 +273,29 @@ TEST_P(TdmZaroTest, VersionRowFailureDoesNotEscape) {
     db_->Exec("drop table TBINITIALISATIE");
     EXPECT_FALSE(dm->SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
     EXPECT_FALSE(dm->TblWorker.Active());
+}
+
+TEST_P(TdmZaroTest, ConcurrentCallsEachHaveTheirOwnModule) {
+    db_->Exec(
+        "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING) values "
+        "('RuVo-Publicatielijst', 'Modules', 'BOHMW')");
+    constexpr int kDraden = 8;
+    std::atomic<int> goed{0};
+    {
+        std::vector<std::jthread> draden;
+        for (int i = 0; i < kDraden; ++i) {
+            draden.emplace_back([&] {
+                TdmZaro dm;
+                if (!dm.InitDatamodule(db_->Service())) return;
+                bool ok = dm.DatamodelVersie() == "3.1";
+                for (int n = 0; n < 5; ++n) {
+                    ok = ok && dm.LeesTekst("ruvo-publicatielijst", "modules") == "BOHMW";
+                }
+                if (ok) ++goed;
+            });
+        }
+    }
+    EXPECT_EQ(goed.load(), kDraden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TdmZaroTest, ::testing::ValuesIn(test::AvailableBackends()),
