@@ -85,6 +85,19 @@ TEST_F(KoltserverTest, FindsItsHomeThroughKoltHome) {
     EXPECT_EQ(server.Wait(20s), 0) << server.Error();
 }
 
+TEST_F(KoltserverTest, AStopAskedForByTheLibraryEndsWithExitCodeThree) {
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    const unsigned short port = ListeningPort(server);
+    ASSERT_NE(port, 0) << server.Error();
+    // The library reads KOLT.INI again when it sets up for its first request, and cannot.
+    std::filesystem::remove(home_.Path() / "KOLT.INI");
+    Get(port, "/");
+    EXPECT_EQ(server.Wait(20s), 3) << server.Error();
+    EXPECT_NE(server.Error().find("the service library asks to stop"), std::string::npos)
+        << server.Error();
+    EXPECT_NE(server.Error().find("koltserver stopped"), std::string::npos) << server.Error();
+}
+
 // The reading side of the credential cipher, as the service applies it to KOLT.INI values.
 std::string Decipher(const std::string& hex, std::uint16_t key) {
     std::string plain;
