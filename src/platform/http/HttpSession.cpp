@@ -117,7 +117,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session> 
     }
 
     void OnHeader(beast::error_code ec) {
-        if (ec) {
+        // The deadline may have passed just as the header came in; the timer does not fire
+        // again, so the body read must not start without it.
+        if (ec || timedOut_) {
             OnReadError(ec);
             return;
         }
@@ -127,7 +129,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session> 
             beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {
             net::async_write(socket_, net::buffer(kContinue.data(), kContinue.size()),
                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                 if (ec) {
+                                 if (ec || self->timedOut_) {
                                      self->OnReadError(ec);
                                  } else {
                                      self->ReadBody();
