@@ -65,25 +65,15 @@ void TObjBouwverg::Lees(const db::Dataset& dataset, std::string_view module,
 }
 
 std::string TObjBouwverg::Werkzaamheid(std::string_view tabel, long long sleutel) {
-    const std::string sleutelTekst = std::to_string(sleutel);
-    const std::string soort = "werkzaamheid " + std::string(tabel);
-    if (FCache != nullptr) {
-        if (const std::string* bekend = FCache->Zoek(soort, sleutelTekst)) return *bekend;
-    }
-    std::string omschrijving = FDatamodule->GetOmschrijving(tabel, sleutel);
-    if (FCache != nullptr) FCache->Bewaar(soort, sleutelTekst, omschrijving);
-    return omschrijving;
+    return Onthoud(FCache, "werkzaamheid " + std::string(tabel), rij::GeheelTekst(sleutel),
+                   [&] { return FDatamodule->GetOmschrijving(tabel, sleutel); });
 }
 
 std::string TObjBouwverg::ZoekIpmOmschrijving(const std::string& sql, const db::Params& params) {
-    const std::string sleutel = rij::ParamTekst(params);
-    if (FCache != nullptr) {
-        if (const std::string* bekend = FCache->Zoek(sql, sleutel)) return *bekend;
-    }
-    std::string oms = QueryWaarde(FDatamodule->TblTemp, sql, params, "", false, "DvIpmOms");
-    if (oms.empty()) oms = kIpmOverig;
-    if (FCache != nullptr) FCache->Bewaar(sql, sleutel, oms);
-    return oms;
+    return Onthoud(FCache, sql, rij::ParamTekst(params), [&] {
+        std::string oms = QueryWaarde(FDatamodule->TblTemp, sql, params, "", false, "DvIpmOms");
+        return oms.empty() ? std::string(kIpmOverig) : oms;
+    });
 }
 
 std::string TObjBouwverg::ZoekIpmType(std::string_view tabel, long long sleutel) {
@@ -93,13 +83,9 @@ std::string TObjBouwverg::ZoekIpmType(std::string_view tabel, long long sleutel)
 
 std::string TObjBouwverg::ZoekOmschrijving(std::string_view soort, const std::string& sql,
                                            const db::Params& params) {
-    const std::string sleutel = rij::ParamTekst(params);
-    if (FCache != nullptr) {
-        if (const std::string* bekend = FCache->Zoek(soort, sleutel)) return *bekend;
-    }
-    std::string oms = QueryWaarde(FDatamodule->TblTemp, sql, params, "", false, "DvOmschrijving");
-    if (FCache != nullptr) FCache->Bewaar(soort, sleutel, oms);
-    return oms;
+    return Onthoud(FCache, soort, rij::ParamTekst(params), [&] {
+        return QueryWaarde(FDatamodule->TblTemp, sql, params, "", false, "DvOmschrijving");
+    });
 }
 
 std::string TObjBouwverg::BepaalFase(std::string_view module, const db::Dataset& dataset) {
@@ -120,17 +106,12 @@ std::string TObjBouwverg::BepaalFase(std::string_view module, const db::Dataset&
 }
 
 bool TObjBouwverg::IsVerleend(std::string_view code, std::string_view tabel) {
-    const std::string soort = "verleend " + std::string(tabel);
-    if (FCache != nullptr) {
-        if (const std::string* bekend = FCache->Zoek(soort, code)) return *bekend == "T";
-    }
-    const std::string verleend =
-        QueryWaarde(FDatamodule->TblTemp,
-                    "select DlVerleend from " + std::string(tabel) + " where DvCode = :code",
-                    {{"code", std::string(code)}}, "", false, "DlVerleend");
-    const bool result = verleend == "T";
-    if (FCache != nullptr) FCache->Bewaar(soort, code, result ? "T" : "F");
-    return result;
+    return Onthoud(FCache, "verleend " + std::string(tabel), code, [&] {
+               return QueryWaarde(
+                   FDatamodule->TblTemp,
+                   "select DlVerleend from " + std::string(tabel) + " where DvCode = :code",
+                   {{"code", std::string(code)}}, "", false, "DlVerleend");
+           }) == "T";
 }
 
 void TObjBouwverg::LeesAanvraagInfo(std::string_view moduleCode, long long sleutel) {

@@ -13,14 +13,9 @@ constexpr std::string_view kItemStap = "Stap Milieu Ontwerpbesluit";
 
 void TObjMilieuverg::Koppel(TdmZaro& datamodule) {
     TObjBouwverg::Koppel(datamodule);
-    if (FCache != nullptr) {
-        if (const std::string* bekend = FCache->Zoek("instelling", kItemStap)) {
-            FStapOntwerpbesluit = *bekend;
-            return;
-        }
-    }
-    FStapOntwerpbesluit = UpperCase(datamodule.LeesTekst(kSectie, kItemStap));
-    if (FCache != nullptr) FCache->Bewaar("instelling", kItemStap, FStapOntwerpbesluit);
+    FStapOntwerpbesluit = Onthoud(FCache, "instelling", kItemStap, [&] {
+        return UpperCase(datamodule.LeesTekst(kSectie, kItemStap));
+    });
 }
 
 void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,

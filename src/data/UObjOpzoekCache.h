@@ -26,4 +26,16 @@ class TOpzoekCache {
     std::unordered_map<std::string, std::string> entries_;
 };
 
+// The remembered result of a lookup when `cache` has one, else `zoek()`, remembered from then
+// on. Without a cache (null) every call runs `zoek`.
+template <class Zoek>
+std::string Onthoud(TOpzoekCache* cache, std::string_view soort, std::string_view sleutel,
+                    Zoek&& zoek) {
+    if (cache == nullptr) return zoek();
+    if (const std::string* bekend = cache->Zoek(soort, sleutel)) return *bekend;
+    std::string waarde = zoek();
+    cache->Bewaar(soort, sleutel, waarde);
+    return waarde;
+}
+
 }  // namespace zr

@@ -5,6 +5,12 @@
 
 namespace zr::rij {
 
+std::string GeheelTekst(long long waarde) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, waarde);
+    return std::string(buf, end);
+}
+
 std::string ParamTekst(const db::Params& params) {
     std::string tekst;
     for (const db::Param& param : params) {
@@ -12,9 +18,7 @@ std::string ParamTekst(const db::Params& params) {
         if (const auto* s = std::get_if<std::string>(&param.value)) {
             tekst += *s;
         } else if (const auto* i = std::get_if<long long>(&param.value)) {
-            char buf[24];
-            const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *i);
-            tekst.append(buf, end);
+            tekst += GeheelTekst(*i);
         } else if (const auto* d = std::get_if<double>(&param.value)) {
             char buf[32];
             const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);

@@ -34,6 +34,7 @@ class Sluiter {
     db::Dataset& dataset_;
 };
 
+std::string GeheelTekst(long long waarde);
 // The parameter values as one text, to remember a lookup's result under.
 std::string ParamTekst(const db::Params& params);
 

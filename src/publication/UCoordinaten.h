@@ -25,8 +25,8 @@ class TCoordinaten {
     // True when all four box edges were found in the settings table; closes `dataset`.
     bool LeesBox(db::Dataset& dataset);
 
-    // The stored text for axis "X" or "Y" as a coordinate; 0 for text that is no integer and
-    // for any other axis.
+    // The stored text for axis "X" or "Y" as a coordinate; 0 for text that is no 32-bit integer
+    // and for any other axis.
     double Converteer(std::string_view tekst, std::string_view as) const;
     // Stored longitude digits to degrees with one integer digit (0 stays 0).
     static double SchaalX(std::int32_t waarde);
