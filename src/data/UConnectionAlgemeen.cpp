@@ -1,6 +1,7 @@
 #include "data/UConnectionAlgemeen.h"
 
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <utility>

@@ -344,6 +344,24 @@ TEST_F(TdmZaroPostgresTest, BothUsersRefusedMeansNoDatabase) {
     }
 }
 
+TEST_F(TdmZaroPostgresTest, RefusedLoginMessageHoldsNoCredentials) {
+    const test::TestDatabase odbc(test::Backend::Odbc);
+    for (const TWebService* service : {&db_->Service(), &odbc.Service()}) {
+        ConnectieParameters parameters;
+        ASSERT_TRUE(
+            ZetConnectieParameters(*service, BepaalConnectionKind(service->Driver), parameters));
+        try {
+            db::Connection::Open(parameters.engine,
+                                 ConnectString(parameters, "geen_rol_h5", "Ge heim'p;w}"));
+            ADD_FAILURE() << "an unknown role was let in";
+        } catch (const db::DbError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find("geen_rol_h5"), std::string::npos) << message;
+            EXPECT_EQ(message.find("heim"), std::string::npos) << message;
+        }
+    }
+}
+
 TEST_F(TdmZaroPostgresTest, SslRequiredKindUsesTheSamePostgres) {
     TWebService service = db_->Service();
     service.Driver = "PGR";
