@@ -267,6 +267,17 @@ TEST_P(DetailSecties, MetaFromSettings) {
               "<map_detail_zoom>19</map_detail_zoom>");
 }
 
+// Section and item are matched ignoring case; the same item in another section is no setting.
+TEST_P(DetailSecties, MetaSettingsMatchIgnoringCase) {
+    ZetInstelling(db, "ruvo-PUBLICATIELIJST", "TEMPLATE", "S", "groen");
+    ZetInstelling(db, "Programma", "Locatie_title", "S", "verkeerd");
+    ZetInstelling(db, kPublicatieSectie, "map_DETAIL_zoom", "N2", "12");
+    const std::string xml = Detail("1", "B");
+    EXPECT_EQ(Element(xml, "template"), "<template>groen</template>");
+    EXPECT_EQ(Element(xml, "locatie_title"), "<locatie_title>Locatie</locatie_title>");
+    EXPECT_EQ(Element(xml, "map_detail_zoom"), "<map_detail_zoom>12</map_detail_zoom>");
+}
+
 // A check that fails with a database error refuses the request with the code as it stood.
 TEST_P(DetailSecties, ErrorInsideTheCheckKeeps999) {
     db.Exec(BouwZaak());

@@ -1,0 +1,60 @@
+#include "publication/detail/UInstellingenSectie.h"
+
+#include "data/SluitBijEinde.h"
+#include "infrastructure/UBexLib.h"
+
+namespace zr {
+
+void TInstellingenSectie::Laden(db::Dataset& dataset, std::string_view sectie,
+                                std::initializer_list<std::string_view> items) {
+    rijen_.clear();
+    if (items.size() == 0) return;
+    std::string sql =
+        "select DVITEM, DVSTRING, D1LOGIC, DFNUMBER2 from TBINITIALISATIE"
+        " where upper(DVSECTIE) = :Sectie and upper(DVITEM) in (";
+    db::Params params{{"Sectie", UpperCase(sectie)}};
+    params.reserve(items.size() + 1);
+    for (const std::string_view item : items) {
+        const std::string naam = "Item" + std::to_string(params.size());
+        if (params.size() > 1) sql += ", ";
+        sql += ":" + naam;
+        params.push_back({naam, UpperCase(item)});
+    }
+    sql += ")";
+
+    SluitBijEinde sluit(dataset);
+    dataset.Close();
+    dataset.Open(sql, params);
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        rijen_.push_back({UpperCase(dataset.FieldByName("DVITEM").AsString()),
+                          dataset.FieldByName("DVSTRING").AsString(),
+                          dataset.FieldByName("D1LOGIC").AsString(),
+                          dataset.FieldByName("DFNUMBER2").AsFloat()});
+    }
+}
+
+const TInstellingenSectie::Rij* TInstellingenSectie::Zoek(std::string_view item) const {
+    const std::string gezocht = UpperCase(item);
+    for (const Rij& rij : rijen_) {
+        if (rij.item == gezocht) return &rij;
+    }
+    return nullptr;
+}
+
+std::string TInstellingenSectie::Tekst(std::string_view item) const {
+    const Rij* rij = Zoek(item);
+    return rij != nullptr ? rij->tekst : std::string();
+}
+
+std::string TInstellingenSectie::Logic(std::string_view item) const {
+    const Rij* rij = Zoek(item);
+    return rij != nullptr ? rij->logic : std::string();
+}
+
+std::optional<double> TInstellingenSectie::Getal(std::string_view item) const {
+    const Rij* rij = Zoek(item);
+    if (rij == nullptr) return std::nullopt;
+    return rij->getal;
+}
+
+}  // namespace zr

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Dataset.h"
+
+namespace zr {
+
+// The settings rows of one section for a known set of items, read in one query instead of one
+// query per item. Section and items are compared ignoring case, as the single lookups do; of
+// several rows for one item the first the database returns counts. A missing row reads as the
+// empty text, and as no number.
+class TInstellingenSectie {
+  public:
+    // Runs the query on `dataset` (closed again on every path); database errors propagate.
+    void Laden(db::Dataset& dataset, std::string_view sectie,
+               std::initializer_list<std::string_view> items);
+
+    std::string Tekst(std::string_view item) const;            // DVSTRING
+    std::string Logic(std::string_view item) const;            // D1LOGIC as text
+    std::optional<double> Getal(std::string_view item) const;  // DFNUMBER2; nullopt without row
+
+  private:
+    struct Rij {
+        std::string item;  // upper case
+        std::string tekst;
+        std::string logic;
+        double getal = 0.0;
+    };
+    const Rij* Zoek(std::string_view item) const;
+
+    std::vector<Rij> rijen_;
+};
+
+}  // namespace zr
