@@ -1,8 +1,8 @@
 #include "infrastructure/UConfiguratie.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -140,26 +140,48 @@ const TWebService* TkvtConfiguratie::KiesWebService(std::string_view fileName) c
 namespace Configuratie {
 namespace {
 
-// The process-wide snapshot and the host's folder: each reader takes its own reference, so a
-// reload or release never pulls a configuration from under a running call.
-std::atomic<std::shared_ptr<const TkvtConfiguratie>>& Snapshot() {
-    static std::atomic<std::shared_ptr<const TkvtConfiguratie>> snapshot;
+// A shared_ptr published to every thread: each reader takes its own reference, so a reload or
+// release never pulls a configuration from under a running call. The lock covers only the
+// pointer copy; libstdc++ 12's std::atomic<std::shared_ptr> unlocks a load with relaxed order,
+// which ThreadSanitizer rightly reports as a race against the next store.
+template <typename T>
+class Gepubliceerd {
+  public:
+    std::shared_ptr<const T> Load() const {
+        const std::lock_guard guard(lock_);
+        return value_;
+    }
+    void Store(std::shared_ptr<const T> value) {
+        {
+            const std::lock_guard guard(lock_);
+            value_.swap(value);
+        }
+        // The previous value, released outside the lock when this was its last reference.
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::shared_ptr<const T> value_;
+};
+
+Gepubliceerd<TkvtConfiguratie>& Snapshot() {
+    static Gepubliceerd<TkvtConfiguratie> snapshot;
     return snapshot;
 }
 
-std::atomic<std::shared_ptr<const fs::path>>& Programma() {
-    static std::atomic<std::shared_ptr<const fs::path>> folder;
+Gepubliceerd<fs::path>& Programma() {
+    static Gepubliceerd<fs::path> folder;
     return folder;
 }
 
 }  // namespace
 
 void SetProgrammaMap(const fs::path& folder) {
-    Programma().store(std::make_shared<const fs::path>(folder));
+    Programma().Store(std::make_shared<const fs::path>(folder));
 }
 
 fs::path ProgrammaMap() {
-    const std::shared_ptr<const fs::path> folder = Programma().load();
+    const std::shared_ptr<const fs::path> folder = Programma().Load();
     if (folder) return *folder;
     // Without a host that names its home, the running executable's folder is the home.
     std::error_code ec;
@@ -168,15 +190,15 @@ fs::path ProgrammaMap() {
 }
 
 std::shared_ptr<const TkvtConfiguratie> Huidige() {
-    return Snapshot().load();
+    return Snapshot().Load();
 }
 
 void Publiceer(std::shared_ptr<const TkvtConfiguratie> configuratie) {
-    Snapshot().store(std::move(configuratie));
+    Snapshot().Store(std::move(configuratie));
 }
 
 void Vrijgeven() {
-    Snapshot().store(nullptr);
+    Snapshot().Store(nullptr);
 }
 
 }  // namespace Configuratie

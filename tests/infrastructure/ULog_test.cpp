@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -15,9 +14,16 @@ namespace {
 
 using test::TempMap;
 
+bool IsStempel(std::string_view regel) {
+    if (regel.size() < 11 || regel.substr(8, 3) != " ! ") return false;
+    for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
+        if (regel[i] < '0' || regel[i] > '9') return false;
+    }
+    return regel[2] == ':' && regel[5] == ':';
+}
+
 // The file's lines without their time stamps; every line must carry "HH:NN:SS ! " and CR LF.
 std::vector<std::string> Regels(const std::string& inhoud) {
-    static const std::regex kRegel(R"(^\d\d:\d\d:\d\d ! (.*)$)");
     std::vector<std::string> regels;
     std::size_t begin = 0;
     while (begin < inhoud.size()) {
@@ -25,9 +31,8 @@ std::vector<std::string> Regels(const std::string& inhoud) {
         EXPECT_NE(einde, std::string::npos) << "line without CR LF";
         if (einde == std::string::npos) break;
         const std::string regel = inhoud.substr(begin, einde - begin);
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(regel, match, kRegel)) << regel;
-        regels.push_back(match.size() > 1 ? match[1].str() : regel);
+        EXPECT_TRUE(IsStempel(regel)) << regel;
+        regels.push_back(regel.size() >= 11 ? regel.substr(11) : regel);
         begin = einde + 2;
     }
     return regels;
