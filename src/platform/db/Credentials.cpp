@@ -10,6 +10,8 @@ namespace zr::db {
 namespace {
 
 constexpr std::string_view kHidden = "***";
+// Password keys first, then user keys.
+constexpr std::size_t kFirstUserKey = 2;
 constexpr std::array<std::string_view, 5> kSecretKeys = {"password", "pwd", "user_name", "user",
                                                          "uid"};
 
@@ -46,10 +48,17 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
     return i;
 }
 
+struct Secret {
+    std::string value;
+    bool isUser = false;
+};
+
 // Where a key=value pair of a secret key starts at `at`, the position of its value.
-std::size_t SecretValueStart(std::string_view text, std::size_t at) {
+std::size_t SecretValueStart(std::string_view text, std::size_t at, bool& isUser) {
     if (at > 0 && IsWordChar(text[at - 1])) return std::string_view::npos;
-    for (const std::string_view key : kSecretKeys) {
+    for (std::size_t k = 0; k < kSecretKeys.size(); ++k) {
+        const std::string_view key = kSecretKeys[k];
+        isUser = k >= kFirstUserKey;
         if (!MatchesAt(text, at, key)) continue;
         std::size_t i = at + key.size();
         while (i < text.size() && text[i] == ' ') ++i;
@@ -78,12 +87,13 @@ std::string Unquote(std::string_view value) {
     return std::string(value);
 }
 
-std::string RemovePairs(std::string_view text, std::vector<std::string>* secrets) {
+std::string RemovePairs(std::string_view text, std::vector<Secret>* secrets) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t valueStart = SecretValueStart(text, i);
+        bool isUser = false;
+        const std::size_t valueStart = SecretValueStart(text, i, isUser);
         if (valueStart == std::string_view::npos) {
             out += text[i++];
             continue;
@@ -92,15 +102,18 @@ std::string RemovePairs(std::string_view text, std::vector<std::string>* secrets
         out.append(text.substr(i, valueStart - i));
         out += kHidden;
         if (secrets != nullptr && valueEnd > valueStart) {
-            secrets->push_back(Unquote(text.substr(valueStart, valueEnd - valueStart)));
+            secrets->push_back({Unquote(text.substr(valueStart, valueEnd - valueStart)), isUser});
         }
         i = valueEnd;
     }
     return out;
 }
 
-// Replaces every occurrence of secret that is not part of a longer word.
-std::string HideWord(const std::string& text, const std::string& secret) {
+// Replaces every occurrence of the secret that is not part of a longer word. A user name only
+// goes where it stands in quotes, as drivers name it ("for user 'x'"): a short name may well be
+// part of a path or a host name that the message needs.
+std::string HideWord(const std::string& text, const Secret& entry) {
+    const std::string& secret = entry.value;
     if (secret.empty()) return text;
     std::string out;
     std::size_t from = 0;
@@ -110,7 +123,9 @@ std::string HideWord(const std::string& text, const std::string& secret) {
         const bool alone =
             (at == 0 || !IsWordChar(text[at - 1]) || !IsWordChar(secret.front())) &&
             (end == text.size() || !IsWordChar(text[end]) || !IsWordChar(secret.back()));
-        if (!alone || at < from) continue;
+        const bool quoted = at > 0 && end < text.size() && text[at - 1] == text[end] &&
+                            (text[end] == '"' || text[end] == '\'');
+        if (!alone || at < from || (entry.isUser && !quoted)) continue;
         out.append(text, from, at - from);
         out += kHidden;
         from = end;
@@ -122,12 +137,12 @@ std::string HideWord(const std::string& text, const std::string& secret) {
 }  // namespace
 
 std::string RemoveCredentials(std::string_view message, std::string_view connectString) {
-    std::vector<std::string> secrets;
+    std::vector<Secret> secrets;
     RemovePairs(connectString, &secrets);
     // Known values first, so that a value the pair rule would cut short (a blank inside)
     // goes as a whole.
     std::string out(message);
-    for (const std::string& secret : secrets) out = HideWord(out, secret);
+    for (const Secret& secret : secrets) out = HideWord(out, secret);
     return RemovePairs(out, nullptr);
 }
 

@@ -92,24 +92,43 @@ void ReadRows(soci::statement& statement, soci::row& row, bool gotData, ResultSe
 
 }  // namespace
 
-long long RunSoci(soci::session& session, Engine /*engine*/, const std::string& sql,
+namespace {
+
+long long RunOnce(soci::session& session, const BoundSql& bound, ResultSet* result) {
+    std::vector<Slot> slots(bound.values.size());
+    soci::row row;
+    soci::statement statement(session);
+    if (result != nullptr) statement.exchange(soci::into(row));
+    for (std::size_t i = 0; i < slots.size(); ++i) Bind(statement, slots[i], *bound.values[i]);
+    statement.alloc();
+    // A one-time query runs in a single round trip on PostgreSQL (no server-side prepare).
+    statement.prepare(bound.text, soci::details::st_one_time_query);
+    statement.define_and_bind();
+    const bool gotData = statement.execute(true);
+    if (result == nullptr) return statement.get_affected_rows();
+    ReadRows(statement, row, gotData, *result);
+    return 0;
+}
+
+}  // namespace
+
+long long RunSoci(soci::session& session, Engine engine, const std::string& sql,
                   const Params& params, ResultSet* result) {
     const BoundSql bound = BindParameters(sql, params, Placeholder::Numbered);
     try {
-        std::vector<Slot> slots(bound.values.size());
-        soci::row row;
-        soci::statement statement(session);
-        if (result != nullptr) statement.exchange(soci::into(row));
-        for (std::size_t i = 0; i < slots.size(); ++i) Bind(statement, slots[i], *bound.values[i]);
-        statement.alloc();
-        // A one-time query runs in a single round trip on PostgreSQL (no server-side prepare).
-        statement.prepare(bound.text, soci::details::st_one_time_query);
-        statement.define_and_bind();
-        const bool gotData = statement.execute(true);
-        if (result == nullptr) return statement.get_affected_rows();
-        ReadRows(statement, row, gotData, *result);
-        return 0;
+        return RunOnce(session, bound, result);
     } catch (const soci::soci_error& e) {
+        // Over ODBC the columns of a query are described before it runs; when the database
+        // refuses the query there, SOCI reports only that the description failed. Running the
+        // statement without reading rows brings the database's own message.
+        if (engine == Engine::Odbc && result != nullptr) {
+            try {
+                RunOnce(session, bound, nullptr);
+            } catch (const soci::soci_error& detail) {
+                throw DbError(detail.get_error_message());
+            } catch (const std::exception&) {
+            }
+        }
         throw DbError(e.get_error_message());
     } catch (const DbError&) {
         throw;

@@ -24,6 +24,8 @@ TEST(RemoveCredentialsTest, TakesUserAndPasswordOutOfDriverMessages) {
          "role \"***\" does not exist; database jansen"},
         {"bad secret geheim", "user=jan password=geheim", "bad secret ***"},
         {"no credentials here", "host=db", "no credentials here"},
+        {"socket \"/tmp/jan-pg/.s.PGSQL.5432\" failed for 'jan'", "UID=jan",
+         "socket \"/tmp/jan-pg/.s.PGSQL.5432\" failed for '***'"},
         {"User_Name=jan failed", "", "User_Name=*** failed"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <thread>
@@ -193,8 +194,11 @@ TEST_P(DatasetTest, ErrorsNameTheDatasetAndTheQuery) {
         const std::string message = e.what();
         EXPECT_EQ(message.rfind("TblTest: ", 0), 0u) << message;
         EXPECT_NE(message.find(sql), std::string::npos) << message;
-        // Between the name and the query lies the database's own message.
-        EXPECT_GT(message.size(), std::string("TblTest: ").size() + sql.size() + 3) << message;
+        // The database's own message names the table too, besides the query text.
+        std::string lower = message;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto first = lower.find("geen_tabel");
+        EXPECT_NE(lower.find("geen_tabel", first + 1), std::string::npos) << message;
     }
     EXPECT_FALSE(ds_.Active());
 
