@@ -108,6 +108,13 @@ long long RunSqlite(soci::session& session, const std::string& sql, const Params
     }
     const Statement statement(raw);
     if (!statement) throw DbError("empty query");
+    // SQLite would run the first statement only and drop the rest unseen; the other engines
+    // refuse such a text as well.
+    for (const char* p = tail; p != nullptr && *p != '\0'; ++p) {
+        if (*p != ';' && static_cast<unsigned char>(*p) > ' ') {
+            throw DbError("more than one statement in the query text");
+        }
+    }
     for (std::size_t i = 0; i < bound.values.size(); ++i) {
         Bind(db, statement.get(), static_cast<int>(i + 1), *bound.values[i]);
     }

@@ -204,6 +204,13 @@ TEST_P(DatasetTest, ErrorsNameTheDatasetAndTheQuery) {
 
     EXPECT_THROW(ds_.Open("select DNKEY from T_DS where DNKEY = :ontbreekt"), DbError);
     EXPECT_THROW(connection_->Execute("INSERT INTO GEEN_TABEL VALUES (1)"), DbError);
+    // SQLite would run the first of two statements alone; it must refuse the text instead.
+    if (IsSqlite()) {
+        EXPECT_THROW(connection_->Execute("INSERT INTO T_DS (DNKEY) VALUES (1); DELETE FROM T_DS"),
+                     DbError);
+    }
+    ds_.Open("select count(*) as N from T_DS;");
+    EXPECT_EQ(ds_.FieldByName("N").AsInteger(), 0);
 }
 
 TEST_P(DatasetTest, AsIntegerOfTextThatIsNoIntegerFails) {
