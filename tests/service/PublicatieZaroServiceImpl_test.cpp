@@ -19,12 +19,15 @@ std::string Code(const std::string& document) {
     return document.substr(from, document.find('<', from) - from);
 }
 
-class ServiceObjectTest : public ::testing::Test {
+class ServiceObjectTest : public ::testing::TestWithParam<test::Backend> {
   protected:
-    TestDatabase db_{test::Backend::Sqlite};
+    TestDatabase db_{GetParam()};
 };
 
-TEST_F(ServiceObjectTest, SetUpFailuresBecomeProcessingCodes) {
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceObjectTest,
+                         ::testing::ValuesIn(test::AvailableBackends()), test::BackendParamName);
+
+TEST_P(ServiceObjectTest, SetUpFailuresBecomeProcessingCodes) {
     const struct {
         const char* name;
         bool removeIni;
@@ -52,7 +55,7 @@ TEST_F(ServiceObjectTest, SetUpFailuresBecomeProcessingCodes) {
     }
 }
 
-TEST_F(ServiceObjectTest, PassesTheTextsUnchangedAndLogsTheResult) {
+TEST_P(ServiceObjectTest, PassesTheTextsUnchangedAndLogsTheResult) {
     ServiceHome home(db_, 4);
     TPublicatieZaroService service(test::kServiceDll);
     const std::string document = service.zr_getpublicatie_lijst("2009-01-01", "2009-01-31");
@@ -68,7 +71,7 @@ TEST_F(ServiceObjectTest, PassesTheTextsUnchangedAndLogsTheResult) {
     EXPECT_NE(log.find("! TPublicatieZaroService - " + document, terug), std::string::npos) << log;
 }
 
-TEST_F(ServiceObjectTest, EachCallHasItsOwnDocument) {
+TEST_P(ServiceObjectTest, EachCallHasItsOwnDocument) {
     ServiceHome home(db_, 0);
     home.Setting("Modules", "B");
     const std::string lijst = TPublicatieZaroService(test::kServiceDll)
@@ -81,7 +84,7 @@ TEST_F(ServiceObjectTest, EachCallHasItsOwnDocument) {
     EXPECT_EQ(Code(detail), "700");
 }
 
-TEST_F(ServiceObjectTest, ADatabaseErrorInTheOperationEscapesWithoutTheResultLines) {
+TEST_P(ServiceObjectTest, ADatabaseErrorInTheOperationEscapesWithoutTheResultLines) {
     ServiceHome home(db_, 4);
     home.Setting("Modules", "B");
     TPublicatieZaroService service(test::kServiceDll);
