@@ -10,10 +10,18 @@ namespace zr {
 
 void TObjPerceeladres::Lees(const db::Dataset& dataset) {
     LeesAdres(dataset);
-    // A case without a parcel address is listed without a location rather than failing the
-    // whole answer; no parcel has key 0, so the lookups find nothing, as for the other modules.
+    // A case without a parcel address is shown without a location instead of failing the whole
+    // answer: there is nothing to look up.
     const db::Field sleutel = dataset.FieldByName("DNPERCEELKEY");
-    LeesLokatie(sleutel.IsNull() ? 0 : sleutel.AsInteger());
+    if (sleutel.IsNull()) {
+        FXCoordinaat.clear();
+        FYCoordinaat.clear();
+        FPolygoon.clear();
+        FGemeenteId.clear();
+        FGemeenteNaam.clear();
+        return;
+    }
+    LeesLokatie(sleutel.AsInteger());
 }
 
 void TObjPerceeladresModule::Lees(const db::Dataset& dataset) {

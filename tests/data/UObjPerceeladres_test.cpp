@@ -117,6 +117,12 @@ TEST_P(PerceeladresTest, StoredFractionKeepsPointAndMissingRowsGiveEmptyTexts) {
 
 // One case without a parcel key must not fail the whole answer: it is read without location.
 TEST_P(PerceeladresTest, NullParcelKeyGivesEmptyLocation) {
+    Exec(
+        "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON) "
+        "VALUES (0, 1, 2, 'nul')");
+    Exec(
+        "INSERT INTO VWFRMLOKATIES (DNKEYPERCEELADRESSEN, DVGEMEENTEID, DVGEMEENTENAAM) "
+        "VALUES (0, '0000', 'Nul')");
     BouwRij(1, "NULL");
     const TObjPerceeladres adres = Lees("VWBOUWVERGOBJSTRSP", 1);
     EXPECT_EQ(adres.FStraat, "Domplein");
