@@ -1,15 +1,18 @@
 #include "support/TestDatabase.h"
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -99,6 +102,29 @@ std::string SchemaScript() {
     return script;
 }
 
+// Databases left behind by test processes that died before their clean-up ran: the name
+// carries the process id, and a process that no longer exists will not drop them.
+void DropOrphans() {
+    const PgConnection connection = PgConnect(Env("ZR_PG_DB", "postgres"));
+    PGresult* result =
+        PQexec(connection.get(), "select datname from pg_database where datname like 'zr\\_t%'");
+    std::vector<std::string> orphans;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        const std::string name = PQgetvalue(result, row, 0);
+        static const std::regex kOwnName("zr_(tpl|t)_([0-9]{1,9})(_[0-9]+)?");
+        std::smatch match;
+        if (!std::regex_match(name, match, kOwnName) || (match[1] == "tpl") == match[3].matched) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(match[2]));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) orphans.push_back(name);
+    }
+    PQclear(result);
+    for (const std::string& name : orphans) {
+        PgExec(connection.get(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    }
+}
+
 // The template database of this process, built from the schema on first use and dropped at exit.
 class PgTemplate {
   public:
@@ -116,6 +142,7 @@ class PgTemplate {
 
   private:
     PgTemplate() : name_("zr_tpl_" + std::to_string(::getpid())) {
+        DropOrphans();
         PgMaintenance("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         PgMaintenance("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
         PgExec(PgConnect(name_).get(), SchemaScript());
