@@ -196,6 +196,11 @@ TEST_P(WorkerInit, MissingIniGivesStatus1ThenStatus2) {
     EXPECT_EQ(eerste->FoutStatus(), kFoutConfiguratie);
     EXPECT_EQ(eerste->Datamodule(), nullptr);
     ASSERT_NE(eerste->Parser(), nullptr);
+    eerste->StartDocument();
+    EXPECT_FALSE(eerste->ControleerLijstInvoer("2009-01-01", "2009-01-31"));
+    EXPECT_NE(eerste->Parser()->GetXML().find("<Verwerkingscode>100</Verwerkingscode>"),
+              std::string::npos);
+    EXPECT_EQ(eerste->FoutStatus(), kFoutConfiguratie);
     // The failed configuration stays published: later workers find no service in it.
     ASSERT_NE(zr::Configuratie::Huidige(), nullptr);
     EXPECT_EQ(test::MaakWorker()->FoutStatus(), kFoutService);
