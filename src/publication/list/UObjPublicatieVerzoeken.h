@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/FZaroDatamodule.h"
@@ -27,6 +28,10 @@ class TObjPublicatieVerzoeken : public TZaroClass {
 
     const std::vector<std::unique_ptr<TObjPublicatieVerzoek>>& Verzoeken() const {
         return FVerzoeken;
+    }
+    // Hands the entries to the caller, leaving none here.
+    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> NeemVerzoeken() {
+        return std::exchange(FVerzoeken, {});
     }
     const TPublAanvrSoorten& Soorten() const { return FSoorten; }
 

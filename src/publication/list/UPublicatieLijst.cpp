@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/DateTime.h"
 #include "publication/list/UObjaanvragen.h"
@@ -95,18 +96,22 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_lijst(std::string_view vanaf
     Log(3, "");
     Log(3, "Er is een publicatielijst");
     Log(3, "Opbouwen van vergunningen xml");
+    // Each entry is released once written: a long list then never holds all its entries and
+    // the whole document in memory at the same time.
+    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken = aanvragen->NeemVerzoeken();
+    aanvragen.reset();
     {
         const AanvraagLoslater loslater(FAanvraag, FVergunning, FPerceeladres);
-        for (const auto& verzoek : aanvragen->Verzoeken()) {
+        for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
             KoppelAanvraag(*verzoek);
             TXMLItem& aanvraag = FParser->AddItem(FAanvragen, "Aanvraag");
             AddIndeling(aanvraag);
             AddPerceeladresgegevens(aanvraag);
             AddVergunningGegevens(aanvraag);
+            verzoek.reset();
         }
     }
     FVerwerkingscode->SetText("0");
-    aanvragen.reset();
     Log(3, "klaar : StatusSoort = Verwerkt");
     return FParser->GetXML();
 }
