@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "data/UObjPerceeladres.h"
@@ -18,16 +19,19 @@ namespace zr {
 namespace {
 
 // The case key as the integer the reader binds: decimal digits (with an optional sign) that fit
-// a 32-bit key; anything else counts as 0, which no case has.
-std::int32_t SleutelWaarde(std::string_view tekst) {
+// a 32-bit key; nothing for any other text.
+std::optional<std::int32_t> SleutelWaarde(std::string_view tekst) {
     long long waarde = 0;
-    if (!TryStrToInt(tekst, waarde)) return 0;
+    if (!TryStrToInt(tekst, waarde)) return std::nullopt;
     if (waarde < std::numeric_limits<std::int32_t>::min() ||
         waarde > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
+        return std::nullopt;
     }
     return static_cast<std::int32_t>(waarde);
 }
+
+// Passed to SchrijfDetail for a key text that is no case key: no 32-bit key can equal it.
+constexpr long long kGeenSleutel = std::numeric_limits<long long>::min();
 
 // Points the worker's location at the case being written and back at nothing on every way out,
 // so it never outlives the reader that owns it.
@@ -63,9 +67,10 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_detail(std::string_view sleu
     }
     if (invoerGoed) FStelsel = CoordinatenSysteem();
 
-    const std::int32_t sleutelWaarde = SleutelWaarde(sleutel);
+    // A key text that is no number is echoed as 0.
+    const std::optional<std::int32_t> sleutelWaarde = SleutelWaarde(sleutel);
     char getal[16];
-    const auto eind = std::to_chars(getal, getal + sizeof getal, sleutelWaarde).ptr;
+    const auto eind = std::to_chars(getal, getal + sizeof getal, sleutelWaarde.value_or(0)).ptr;
     FParser->AddValue(FDocument, "Sleutel", std::string_view(getal, eind - getal));
     FParser->AddValue(FDocument, "Module", module);
 
@@ -77,7 +82,7 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_detail(std::string_view sleu
     if (invoerGoed) {
         Log(3, "");
         FVerwerkingscode->SetText("0");
-        SchrijfDetail(sleutelWaarde, module.front());
+        SchrijfDetail(sleutelWaarde ? *sleutelWaarde : kGeenSleutel, module.front());
         Log(3, "klaar : StatusSoort = Verwerkt");
         return FParser->GetXML();
     }
@@ -93,21 +98,28 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_detail(std::string_view sleu
 void TPublicatieZaroWorker::SchrijfDetail(long long sleutel, char module) {
     std::unique_ptr<TDetailGegevens> gegevens = MaakDetailGegevens(module);
     if (!gegevens) return;
+    const auto geenZaak = [this] {
+        SetFout(kFoutNietGevonden);
+        FParser->AddItem(FDocument, "Perceeladresgegevens");
+        FParser->AddItem(FDocument, "VergunningGegevens");
+    };
+    // A key that no 32-bit case key can equal finds no case, like any unknown key; it is not
+    // looked up, so text that is no number never selects the case stored under key 0.
+    if (sleutel < std::numeric_limits<std::int32_t>::min() ||
+        sleutel > std::numeric_limits<std::int32_t>::max()) {
+        geenZaak();
+        return;
+    }
 
     const bool aanvragerPubliceren = AanvragerPubliceren();
     const bool bezwaarBeroepPubliceren =
         module == 'W' &&
         SameText(FDatamodule->LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
 
-    // A key that no 32-bit case key can equal finds no case, like any unknown key.
-    const bool geldig = sleutel >= std::numeric_limits<std::int32_t>::min() &&
-                        sleutel <= std::numeric_limits<std::int32_t>::max();
     gegevens->Initialiseer(*FDatamodule, FDatamodule->TblTbWorker, FStelsel, module,
-                           geldig ? static_cast<std::int32_t>(sleutel) : 0);
+                           static_cast<std::int32_t>(sleutel));
     if (!gegevens->Laden(module, aanvragerPubliceren, bezwaarBeroepPubliceren)) {
-        SetFout(kFoutNietGevonden);
-        FParser->AddItem(FDocument, "Perceeladresgegevens");
-        FParser->AddItem(FDocument, "VergunningGegevens");
+        geenZaak();
         return;
     }
 

@@ -94,6 +94,8 @@ TEST_P(DetailOperatie, RefusedInput) {
 // reaches the database as anything but an integer.
 TEST_P(DetailOperatie, UnknownKeyAnswers700) {
     db.Exec(BouwZaak());
+    // Text that is no number must not select a case stored under key 0.
+    db.Exec("INSERT INTO VWBOUWVERGOBJSTRSP (DNKEY, DVBOUWNR) VALUES (0, 'NUL')");
     const struct {
         const char* sleutel;
         const char* module;
@@ -109,6 +111,7 @@ TEST_P(DetailOperatie, UnknownKeyAnswers700) {
                   Kop("700", geval.sleutelTekst, geval.module) + MetaStandaard() +
                       std::string(kLeegSlot));
     }
+    EXPECT_EQ(Element(Detail("0", "B"), "Zaakcode"), "<Zaakcode>NUL</Zaakcode>");
     const auto regels = home.LogRegels();
     EXPECT_NE(std::find_if(regels.begin(), regels.end(),
                            [](const std::string& r) {
