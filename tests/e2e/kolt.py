@@ -268,14 +268,24 @@ class KoltServer:
             self.returncode = self.process.returncode
             self._stdout.close()
             self._stderr.close()
+            self._check_sanitizers()
         return self.returncode
+
+    def _check_sanitizers(self):
+        """A sanitizer build reports on stderr; a report fails the test that ran the server."""
+        text = self.stderr()
+        for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                       "WARNING: ThreadSanitizer"):
+            if marker in text:
+                raise AssertionError("koltserver reported: " + text[-4000:])
 
     def wait_for_exit(self, timeout=30):
         self.returncode = self.process.wait(timeout)
         return self.returncode
 
     def stderr(self):
-        self._stderr.flush()
+        if not self._stderr.closed:
+            self._stderr.flush()
         with open(os.path.join(self.home.path, "koltserver.err"), "rb") as f:
             return f.read().decode("utf-8", "replace")
 
