@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "ChildProcess.h"
 #include "RawHttpClient.h"
@@ -41,12 +41,16 @@ class KoltserverTest : public ::testing::Test {
         if (!server.WaitForError("\n", 20s)) {
             return 0;
         }
-        std::smatch match;
-        const std::regex line("koltserver listening on 127\\.0\\.0\\.1:([0-9]+)\n");
-        if (!std::regex_search(server.Error(), match, line)) {
+        constexpr std::string_view kStart = "koltserver listening on 127.0.0.1:";
+        const std::string& error = server.Error();
+        const std::size_t at = error.find(kStart);
+        const std::size_t digits = at == std::string::npos ? at : at + kStart.size();
+        const std::size_t end = digits == std::string::npos ? digits : error.find('\n', digits);
+        if (end == std::string::npos || end == digits ||
+            error.find_first_not_of("0123456789", digits) != end) {
             return 0;
         }
-        return static_cast<unsigned short>(std::stoi(match[1]));
+        return static_cast<unsigned short>(std::stoi(error.substr(digits, end - digits)));
     }
 
     static int Get(unsigned short port, const std::string& path, std::string* body = nullptr) {
@@ -115,9 +119,11 @@ TEST_F(KoltserverTest, EnciphersALineFromStandardInputWithTheConfiguredKey) {
                          {"KOLT_CREDENTIAL_KEY=0x1234"});
     encrypt.WriteInput("geheim\r\n");
     ASSERT_EQ(encrypt.Wait(20s), 0) << encrypt.Error();
-    ASSERT_TRUE(std::regex_match(encrypt.Output(), std::regex("[0-9A-F]{12}\n")))
-        << encrypt.Output();
-    EXPECT_EQ(Decipher(encrypt.Output().substr(0, 12), 0x1234), "geheim");
+    const std::string& output = encrypt.Output();
+    ASSERT_EQ(output.size(), 13u) << output;
+    EXPECT_EQ(output.find_first_not_of("0123456789ABCDEF"), 12u) << output;
+    EXPECT_EQ(output.back(), '\n');
+    EXPECT_EQ(Decipher(output.substr(0, 12), 0x1234), "geheim");
 }
 
 TEST_F(KoltserverTest, ExplainsAMissingConfigurationAndExitsWithOne) {
