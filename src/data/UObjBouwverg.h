@@ -34,6 +34,7 @@ class TObjBouwverg : public TZaroClass {
                       std::string_view categorie);
 
     // Code-table lookups are remembered in `cache` when one is given (borrowed; may be null).
+    // Set it before Koppel, so that the setting TObjMilieuverg reads there is remembered too.
     void ZetCache(TOpzoekCache* cache) { FCache = cache; }
 
     // DvIpmOms of the first row of `sql` on TblTemp; "overig" when there is no row or it is
