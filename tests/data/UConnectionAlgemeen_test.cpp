@@ -207,6 +207,20 @@ TEST(MaakConnectie, RetriesOnceUnderTheDecipheredUser) {
     }
 }
 
+TEST(MaakConnectie, SetupLinesAtLevelOneProgressAtThree) {
+    for (const int level : {1, 2}) {
+        test::LogVanger log(level);
+        NepOpener nep;
+        TConnectionKind kind = TConnectionKind::ckOnbekend;
+        MaakConnectie(PgService(), kind, nep.Opener());
+        EXPECT_TRUE(log.Bevat("UConnectionAlgemeen - open connectie\r\n")) << log.Tekst();
+        EXPECT_TRUE(log.Bevat("UConnectionAlgemeen - fout met het maken van een connectie\r\n"))
+            << log.Tekst();
+        EXPECT_FALSE(log.Bevat("maak connectie")) << log.Tekst();
+        EXPECT_FALSE(log.Bevat("UConnectionAlgemeen - PGS")) << log.Tekst();
+    }
+}
+
 TEST(MaakConnectie, UnknownDriverMakesNoAttempt) {
     test::LogVanger log(1);
     NepOpener nep;
