@@ -12,6 +12,41 @@ bool BeginsWithCdata(std::string_view text) {
     return text.size() >= kCdata.size() && SameText(text.substr(0, kCdata.size()), kCdata);
 }
 
+// Appends the text as the writer escapes it, without a copy per element.
+void EscapeInto(std::string_view text, std::string& out) {
+    if (BeginsWithCdata(text)) {
+        out += text;
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\r':
+                if (i + 1 < text.size() && text[i + 1] == '\n') {
+                    out += "<br/>";
+                    ++i;
+                } else {
+                    out += c;
+                }
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
 void WriteElement(const TXMLItem& item, std::string& out) {
     const bool hasText = !IsBlank(item.Text());
     if (!hasText && item.Children().empty()) {
@@ -23,7 +58,7 @@ void WriteElement(const TXMLItem& item, std::string& out) {
     out += '<';
     out += item.Name();
     out += '>';
-    if (hasText) out += EscapeElementText(item.Text());
+    if (hasText) EscapeInto(item.Text(), out);
     for (const auto& child : item.Children()) WriteElement(*child, out);
     out += "</";
     out += item.Name();
@@ -66,36 +101,9 @@ const std::string& TBexParser::GetXML() {
 }
 
 std::string EscapeElementText(std::string_view text) {
-    if (BeginsWithCdata(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\r':
-                if (i + 1 < text.size() && text[i + 1] == '\n') {
-                    out += "<br/>";
-                    ++i;
-                } else {
-                    out += c;
-                }
-                break;
-            default:
-                out += c;
-        }
-    }
+    EscapeInto(text, out);
     return out;
 }
 
