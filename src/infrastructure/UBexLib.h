@@ -34,7 +34,8 @@ bool IsBlank(std::string_view s);  // empty or only characters with codes up to 
 // Text functions counting UTF-8 characters, never splitting a sequence.
 std::string Utf8Left(std::string_view s, std::size_t characters);
 
-// Strict decimal integer parse ("12", "-3"); nullopt-like: returns false on anything else.
+// Decimal integer with an optional sign ("12", "-3", "+7"); false for anything else (blanks,
+// hex, overflow), leaving `out` unchanged.
 bool TryStrToInt(std::string_view s, long long& out);
 
 }  // namespace zr
