@@ -65,6 +65,10 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
         !std::filesystem::is_regular_file(parameters.databaseFile)) {
         throw db::DbError("database file not found: " + parameters.databaseFile);
     }
+    if (parameters.databaseFile.find('"') != std::string::npos) {
+        // The SQLite connect string quotes the file name with double quotes.
+        throw db::DbError("database file name holds a double quote: " + parameters.databaseFile);
+    }
     std::unique_lock<std::mutex> odbcSlot;
     if (parameters.engine == db::Engine::Odbc) {
         // ODBC drivers (psqlODBC among them) switch the process locale while they connect, and
@@ -152,11 +156,6 @@ bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
             return true;
         case TConnectionKind::ckSqlite: {
             const std::string bestand = SqliteBestand(service.Database).string();
-            if (bestand.find('"') != std::string::npos) {
-                // The SQLite connect string quotes the file name with double quotes.
-                Log(1, "Inifile niet goed gedefinieerd");
-                return false;
-            }
             out.engine = db::Engine::Sqlite;
             out.databaseFile = bestand;
             out.connectString = "db=\"" + bestand + "\"";

@@ -285,6 +285,16 @@ TEST_F(MaakConnectieSqlite, MissingDatabaseFileIsNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(ontbreekt));
 }
 
+TEST_F(MaakConnectieSqlite, FileNamesWithBlanksOpenAndQuotesAreRefused) {
+    const std::filesystem::path metBlank = folder_ / "met blank.db";
+    std::filesystem::copy_file(bestand_, metBlank);
+    TConnectionKind kind = TConnectionKind::ckOnbekend;
+    EXPECT_NE(MaakConnectie(SqliteService(metBlank), kind), nullptr);
+    const std::filesystem::path metQuote = folder_ / "x\" timeout=\"1.db";
+    std::filesystem::copy_file(bestand_, metQuote);
+    EXPECT_EQ(MaakConnectie(SqliteService(metQuote), kind), nullptr);
+}
+
 TEST_F(MaakConnectieSqlite, OpensTheRealFile) {
     TConnectionKind kind = TConnectionKind::ckOnbekend;
     EXPECT_NE(MaakConnectie(SqliteService(bestand_), kind), nullptr);
