@@ -27,8 +27,11 @@ class TdmZaro {
     // "3.0" or "3.1" once connected; empty before.
     const std::string& DatamodelVersie() const { return datamodelVersie_; }
 
-    // Settings of TBINITIALISATIE. Kinds S, L (text), N1 (integer), N2 (number), D (date-time);
-    // any other kind returns `waarde` unchanged. Sets Gevonden. Database errors propagate.
+    // Settings of TBINITIALISATIE by section and item (both ignoring case). Kinds S, L (text),
+    // N1 (integer), N2 (number), D (date-time); a NULL column reads "", 0, 0.0 or the date 0.
+    // Without a row: "", "", 0, 1.5E-45 and 1900-01-01, so readers can tell "not set" from a
+    // stored 0. Any other kind returns `waarde` unchanged. Sets Gevonden (a row matched);
+    // TblInstel is closed afterwards; database errors propagate.
     db::Value LeesInitialisatie(std::string_view sectie, std::string_view item, db::Value waarde,
                                 std::string_view soort);
     // Convenience forms of the above.
