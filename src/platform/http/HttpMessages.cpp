@@ -45,7 +45,10 @@ IncomingRequest ToIncomingRequest(BeastRequest&& request) {
 
 BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
                            bool head) {
-    const int status = response.status >= 100 && response.status <= 599 ? response.status : 500;
+    // An interim status cannot end a request, so it is as wrong as one outside the range.
+    const int status = response.status >= 200 && response.status <= 599 ? response.status : 500;
+    // These two carry no body by definition, nor a length for one.
+    const bool bodiless = status == 204 || status == 304;
     BeastResponse out{static_cast<bhttp::status>(status), version};
     out.set(bhttp::field::server, kServerName);
     out.set(bhttp::field::date, HttpDate(std::chrono::system_clock::now()));
@@ -53,6 +56,9 @@ BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool k
         out.set(bhttp::field::content_type, response.contentType);
     }
     out.keep_alive(keepAlive);
+    if (bodiless) {
+        return out;
+    }
     if (head) {
         out.content_length(response.body.size());
     } else {

@@ -22,7 +22,7 @@ using BeastResponse = boost::beast::http::response<boost::beast::http::string_bo
 IncomingRequest ToIncomingRequest(BeastRequest&& request);
 
 // The answer to a handled request. A HEAD answer carries the length of the body it leaves out.
-// A status outside 100..599 is answered as 500.
+// A status outside 200..599 is answered as 500; 204 and 304 go without a body.
 BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
                            bool head);
 // A plain-text answer the server gives on its own (busy, too large, malformed, too slow).

@@ -50,10 +50,22 @@ TEST(StatusForReadError, MapsEachFailureToItsAnswer) {
 }
 
 TEST(MakeResponse, AnswersAnImpossibleStatusAs500) {
-    for (int status : {0, 99, 600, -1}) {
+    for (int status : {0, 99, 100, 101, 600, -1}) {
         OutgoingResponse response;
         response.status = status;
         EXPECT_EQ(MakeResponse(std::move(response), 11, true, false).result_int(), 500u) << status;
+    }
+}
+
+TEST(MakeResponse, SendsNoBodyWithNoContentOrNotModified) {
+    for (int status : {204, 304}) {
+        OutgoingResponse response;
+        response.status = status;
+        response.body = "dropped";
+        const BeastResponse out = MakeResponse(std::move(response), 11, true, false);
+        EXPECT_EQ(out.result_int(), static_cast<unsigned>(status));
+        EXPECT_EQ(out.body(), "");
+        EXPECT_EQ(out.count(boost::beast::http::field::content_length), 0u);
     }
 }
 
