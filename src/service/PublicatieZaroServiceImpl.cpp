@@ -15,22 +15,25 @@ void TPublicatieZaroService::Log(int level, std::string_view text) const {
     TktvLog::Instance().Log(level, kClassName, text);
 }
 
-std::string TPublicatieZaroService::zr_getpublicatie_lijst(const std::string& PcsDatumVanaf,
-                                                           const std::string& PcsDatumTotMet) {
-    Log(2, "zr_getpublicatie_lijst");
-    std::string result = FWorker->zr_getpublicatie_lijst(PcsDatumVanaf, PcsDatumTotMet);
+std::string TPublicatieZaroService::Wrap(std::string_view operation,
+                                         const std::function<std::string()>& call) const {
+    Log(2, operation);
+    std::string result = call();
     Log(2, "result terug");
     Log(4, result);
     return result;
 }
 
+std::string TPublicatieZaroService::zr_getpublicatie_lijst(const std::string& PcsDatumVanaf,
+                                                           const std::string& PcsDatumTotMet) {
+    return Wrap("zr_getpublicatie_lijst",
+                [&] { return FWorker->zr_getpublicatie_lijst(PcsDatumVanaf, PcsDatumTotMet); });
+}
+
 std::string TPublicatieZaroService::zr_getpublicatie_detail(const std::string& PcsSleutel,
                                                             const std::string& PcsModule) {
-    Log(2, "zr_getpublicatie_detail");
-    std::string result = FWorker->zr_getpublicatie_detail(PcsSleutel, PcsModule);
-    Log(2, "result terug");
-    Log(4, result);
-    return result;
+    return Wrap("zr_getpublicatie_detail",
+                [&] { return FWorker->zr_getpublicatie_detail(PcsSleutel, PcsModule); });
 }
 
 }  // namespace zr

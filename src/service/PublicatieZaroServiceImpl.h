@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ class TPublicatieZaroService : public IPublicatieZaroService {
 
   private:
     void Log(int level, std::string_view text) const;
+    // Logs the operation's name, runs it, then logs "result terug" and the result. An exception
+    // leaves before the result lines.
+    std::string Wrap(std::string_view operation, const std::function<std::string()>& call) const;
 
     std::unique_ptr<TPublicatieZaroWorker> FWorker;
 };
