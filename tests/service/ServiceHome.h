@@ -2,65 +2,53 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
-#include "infrastructure/UConfiguratie.h"
-#include "infrastructure/ULog.h"
-#include "support/TestDatabase.h"
+#include "support/TestWorker.h"
 
 namespace zr::test {
 
-inline constexpr const char* kServiceDll = "Zr_Publicatie.dll";
+inline constexpr const char* kServiceDll = kTestDll;
 
-// A home folder with a KOLT.INI whose one service "Zr_Publicatie.dll" reaches the database,
-// made the process's home with no configuration published and the log reset.
+// The test home of the worker tests with the web module's own settings: a target namespace
+// and, when given, other connection lines for the service.
 class ServiceHome {
   public:
-    // serviceSection replaces the database's connection lines when not empty.
     explicit ServiceHome(const TestDatabase& db, int logLevel = 7,
                          const std::string& targetNamespace = "urn:test:target",
                          const std::string& serviceSection = "")
-        : db_(db), folder_(db.Folder() / "home") {
-        std::filesystem::create_directories(folder_ / "WebServices");
-        std::ofstream(folder_ / "WebServices" / kServiceDll) << "library";
-        std::ofstream ini(folder_ / kKoltIni);
-        ini << "[KoltServer]\nWebServicesMap=WebServices\n";
-        if (!targetNamespace.empty()) ini << "TargetNameSpace=" << targetNamespace << "\n";
-        ini << "[Log]\nLevel=" << logLevel << "\nBestand=" << LogFile().string() << "\n"
-            << "[WebServices]\nPublicatie=1\n[Publicatie]\nOmschrijving=Publicatie\nDll="
-            << kServiceDll << "\n"
-            << (serviceSection.empty() ? db.KoltIniSection() : serviceSection) << "\n";
-        ini.close();
-        Configuratie::SetProgrammaMap(folder_);
-        Configuratie::Vrijgeven();
-        TktvLog::Instance().Reset();
-    }
-    ~ServiceHome() {
-        Configuratie::Vrijgeven();
-        TktvLog::Instance().Reset();
+        : db_(db), home_(db, logLevel) {
+        std::string ini = home_.StandaardIni();
+        if (!targetNamespace.empty()) {
+            Replace(ini, "[KoltServer]\n",
+                    "[KoltServer]\nTargetNameSpace=" + targetNamespace + "\n");
+        }
+        if (!serviceSection.empty()) Replace(ini, db.KoltIniSection(), serviceSection);
+        home_.SchrijfIni(ini);
     }
 
-    const std::filesystem::path& Folder() const { return folder_; }
-    std::filesystem::path LogFile() const { return folder_ / "service.log"; }
+    const std::filesystem::path& Folder() const { return home_.Folder(); }
+    std::filesystem::path LogFile() const { return home_.LogBestand(); }
     std::string Log() const {
         std::ifstream in(LogFile(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void RemoveIni() const { std::filesystem::remove(folder_ / kKoltIni); }
+    void RemoveIni() const { std::filesystem::remove(Folder() / kKoltIni); }
     // Stores one text setting of the publication section.
     void Setting(const std::string& item, const std::string& value) const {
-        db_.Exec(
-            "INSERT INTO TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING) VALUES "
-            "('RuVo-Publicatielijst', '" +
-            item + "', '" + value + "')");
+        ZetInstelling(db_, kPublicatieSectie, item, "S", value);
     }
 
   private:
+    static void Replace(std::string& text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        if (at == std::string::npos) throw std::logic_error("KOLT.INI lacks " + from);
+        text.replace(at, from.size(), to);
+    }
+
     const TestDatabase& db_;
-    std::filesystem::path folder_;
+    TestHome home_;
 };
 
 }  // namespace zr::test
