@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "support/TestWorker.h"
 #include "worker/UPublicatieZaroWorker.h"
@@ -213,6 +216,27 @@ TEST_P(WorkerInit, PublishedConfigurationIsUsedUnchanged) {
     EXPECT_EQ(test::MaakWorker()->FoutStatus(), kFoutGeen);
     std::filesystem::remove(home.Folder() / kKoltIni);  // not read again
     EXPECT_EQ(test::MaakWorker()->FoutStatus(), kFoutGeen);
+}
+
+TEST_P(WorkerInit, ConcurrentSetUpsShareOneConfiguration) {
+    TestHome home(db_, 1);
+    constexpr int kThreads = 6;
+    std::vector<std::thread> threads;
+    std::atomic<int> klaar{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3; ++i) {
+                if (test::MaakWorker()->FoutStatus() == kFoutGeen) ++klaar;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(klaar, kThreads * 3);
+    const auto regels = home.LogRegels();
+    EXPECT_EQ(std::count(regels.begin(), regels.end(), "Created New Log File"), 1);
+    EXPECT_EQ(std::count(regels.begin(), regels.end(),
+                         "TPublicatieZaroWorker - ok datamodule aangemaakt en connection aanwezig"),
+              kThreads * 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorkerInit, ::testing::ValuesIn(test::AvailableBackends()),
