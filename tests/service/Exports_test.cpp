@@ -146,6 +146,15 @@ TEST_F(ExportsTest, AMissingIniAsksTheHostToTerminate) {
     terminate_();
 }
 
+TEST_F(ExportsTest, ShowsNothingOfItsInsides) {
+    // The library's own code is linked in but hidden, so it cannot clash with the host's.
+    for (const char* inside : {"_ZN2zr7TktvLog8InstanceEv",
+                               "_ZN2zr4soap12ParseRequestERKNS0_13InterfaceInfoERKNS0_"
+                               "15SoapHttpRequestE"}) {
+        EXPECT_EQ(dlsym(handle_, inside), nullptr) << inside;
+    }
+}
+
 TEST_F(ExportsTest, EnciphersWithTheConfiguredKey) {
     char out[64];
     const int length = encrypt_("secret", out, sizeof out);
