@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/http/AsciiCase.h"
 #include "platform/ini/IniFile.h"
 
 namespace zr::http {
@@ -56,7 +57,14 @@ HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& 
             continue;
         }
         service.name = ServiceName(service.library);
-        config.services.push_back(std::move(service));
+        // A library is loaded and initialised once; the first section naming it serves it, as the
+        // library itself picks the first entry under its name.
+        const bool known = std::any_of(
+            config.services.begin(), config.services.end(),
+            [&](const HostService& kept) { return EqualsIgnoringCase(kept.name, service.name); });
+        if (!known) {
+            config.services.push_back(std::move(service));
+        }
     }
     return config;
 }

@@ -34,7 +34,8 @@ std::string PortablePath(std::string value);
 std::string ServiceName(const std::filesystem::path& library);
 
 // Reads the host's keys; services whose description is empty or whose library is missing are left
-// out. Port 0 asks for any free port. Throws std::runtime_error for a port outside 0..65535.
+// out, and so is a later service whose name (any letter case) a kept one already has. Port 0 asks
+// for any free port. Throws std::runtime_error for a port outside 0..65535.
 HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& home);
 // Loads <home>/KOLT.INI; throws std::runtime_error when it is missing or keeps no service.
 HostConfig LoadHostConfig(const std::filesystem::path& home);

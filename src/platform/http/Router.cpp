@@ -1,26 +1,12 @@
 #include "platform/http/Router.h"
 
+#include "platform/http/AsciiCase.h"
+
 #include <stdexcept>
 
 namespace zr::http {
 
 namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // An absolute-form target ("http://host/path") carries the path after its authority.
 std::string_view PathOfTarget(std::string_view target) {

@@ -59,6 +59,18 @@ TEST_F(HostConfigTest, KeepsTheSwitchedOnServicesWithADescriptionAndAnExistingLi
     EXPECT_EQ(config.services[1].library, home_.Path() / "WebServices" / "A.so");
 }
 
+TEST_F(HostConfigTest, KeepsOneServicePerLibraryName) {
+    home_.Write("WebServices/A.so");
+    home_.Write("WebServices/sub/a.dll");
+    const HostConfig config = Read(
+        "[WebServices]\nFirst=1\nSecond=1\nThird=1\n"
+        "[First]\nOmschrijving=1\nDll=A.so\n"
+        "[Second]\nOmschrijving=2\nDll=A.so\n"
+        "[Third]\nOmschrijving=3\nDll=sub/a.dll\n");
+    ASSERT_EQ(Names(config), std::vector<std::string>{"A"});
+    EXPECT_EQ(config.services[0].section, "First");
+}
+
 TEST_F(HostConfigTest, ReadsBackslashesInPathsAsSlashes) {
     const auto library = home_.Write("Web/Services/sub/Zr_Publicatie.dll");
     for (const char* map : {"Web\\Services", "Web\\Services\\", "Web/Services/"}) {
