@@ -244,6 +244,10 @@ TEST_F(HttpServerTest, AnswersGarbageWith400AndServesTheNextCall) {
         "GET / HTTP/9.9\r\n\r\n",
         "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
         "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: x\r\n\r\n",
+        // Two lengths that disagree would let a proxy and this server split requests apart.
+        "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "0\r\n\r\n",
     };
     for (const std::string& bytes : garbage) {
         SCOPED_TRACE(bytes);
