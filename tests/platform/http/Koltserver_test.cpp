@@ -126,6 +126,14 @@ TEST_F(KoltserverTest, EnciphersALineFromStandardInputWithTheConfiguredKey) {
     EXPECT_EQ(Decipher(output.substr(0, 12), 0x1234), "geheim");
 }
 
+TEST_F(KoltserverTest, RefusesToEncipherAnOverlongLine) {
+    ChildProcess encrypt({ZR_KOLTSERVER, "--home", home_.Path().string(), "--encrypt"});
+    encrypt.WriteInput(std::string(5000, 'x') + "\n");
+    EXPECT_EQ(encrypt.Wait(20s), 1);
+    EXPECT_EQ(encrypt.Output(), "");
+    EXPECT_NE(encrypt.Error().find("longer than"), std::string::npos) << encrypt.Error();
+}
+
 TEST_F(KoltserverTest, ExplainsAMissingConfigurationAndExitsWithOne) {
     std::filesystem::remove(home_.Path() / "KOLT.INI");
     ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
