@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -219,8 +218,11 @@ TEST_P(LijstTest, AnExceptionInTheChecksKeepsTheOpenCode) {
 }
 
 TEST_P(LijstTest, FailedSetUpLeavesOutTheMetaBlock) {
-    Home().SchrijfIni(std::regex_replace(Home().StandaardIni(), std::regex("Database=[^\n]*"),
-                                         "Database=/geen/map/geen_database"));
+    // The same service, pointed at a database that cannot be opened.
+    std::string ini = Home().StandaardIni();
+    const auto begin = ini.find("Database=");
+    ini.replace(begin, ini.find('\n', begin) - begin, "Database=/geen/map/geen_database");
+    Home().SchrijfIni(ini);
     EXPECT_EQ(Lijst(),
               Kop("200") +
                   "<DatumVanaf>2024-03-01</DatumVanaf><DatumTotMet>2024-03-31</DatumTotMet>"
