@@ -79,17 +79,26 @@ struct SqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
 
-void SqliteExec(const std::string& file, const std::string& sql) {
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// Test databases need no durability: no disk sync per statement.
+SqliteHandle SqliteOpen(const std::string& file) {
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
         throw std::runtime_error("cannot open " + file + ": " + sqlite3_errmsg(raw));
     }
     sqlite3_busy_timeout(raw, 10'000);
+    sqlite3_exec(raw, "PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF", nullptr, nullptr,
+                 nullptr);
+    return db;
+}
+
+void SqliteExec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
-    if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "unknown error";
         sqlite3_free(error);
         throw std::runtime_error("SQLite: " + message + " [" + sql + "]");
@@ -241,7 +250,7 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
         if (backend == Backend::Sqlite) {
             name_ = (folder_ / "zr.db").string();
             // One transaction: the schema is written with one sync instead of one per table.
-            SqliteExec(name_, "BEGIN;\n" + SchemaScript() + "COMMIT;\n");
+            SqliteExec(SqliteOpen(name_).get(), "BEGIN;\n" + SchemaScript() + "COMMIT;\n");
             service_.Driver = "SQLite";
             service_.Database = name_;
             service_.Port = 1521;
@@ -274,6 +283,7 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
 }
 
 TestDatabase::~TestDatabase() {
+    execSession_.reset();
     if (backend_ != Backend::Sqlite) {
         try {
             PgMaintenance("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
@@ -285,18 +295,29 @@ TestDatabase::~TestDatabase() {
     std::filesystem::remove_all(folder_, ec);
 }
 
+struct TestDatabase::ExecSession {
+    SqliteHandle sqlite;
+    PgConnection postgres;
+};
+
 void TestDatabase::Exec(const std::string& sql) const {
+    const std::lock_guard lock(execMutex_);
     if (backend_ == Backend::Sqlite) {
-        SqliteExec(name_, sql);
-    } else {
-        PgExec(PgConnect(name_).get(), sql);
+        if (!execSession_)
+            execSession_ = std::make_unique<ExecSession>(ExecSession{SqliteOpen(name_), {}});
+        SqliteExec(execSession_->sqlite.get(), sql);
+        return;
     }
+    if (!execSession_ || PQstatus(execSession_->postgres.get()) != CONNECTION_OK) {
+        execSession_ = std::make_unique<ExecSession>(ExecSession{{}, PgConnect(name_)});
+    }
+    PgExec(execSession_->postgres.get(), sql);
 }
 
 std::string TestDatabase::KoltIniSection() const {
     const std::uint16_t key = zr::CredentialKey();
     std::string text = "Driver=" + service_.Driver + "\n";
-    if (!service_.Host.empty()) text += "Host=" + service_.Host + "\n";
+    text += "Host=" + service_.Host + "\n";
     text += "Port=" + std::to_string(service_.Port) + "\n";
     text += "Instance=" + service_.Instance + "\n";
     text += "Database=" + service_.Database + "\n";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ class TestDatabase {
     std::filesystem::path folder_;
     std::string name_;  // database name (PostgreSQL) or file path (SQLite)
     zr::TWebService service_;
+    // The PostgreSQL connection Exec reuses (opened on first use), so a test that inserts row by
+    // row does not pay a server connection per statement.
+    struct ExecSession;
+    mutable std::unique_ptr<ExecSession> execSession_;
+    mutable std::mutex execMutex_;
 };
 
 // The statements of the fixture schema, in order (split on ';' at line end).

@@ -93,6 +93,9 @@ void ConfigureSqlite(soci::session& session) {
     // WAL lets readers run beside a writer. A file that cannot switch (read-only, in memory, on
     // a file system without shared memory) keeps its journal mode and still works.
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    // With WAL, NORMAL keeps the file consistent and spares a disk sync per commit; a commit
+    // that a power cut loses is the version row, which the next call writes again.
+    ExecSimple(db, "PRAGMA synchronous = NORMAL");
     ExecSimple(db, "PRAGMA case_sensitive_like = ON");
 }
 
