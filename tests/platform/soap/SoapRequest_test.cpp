@@ -184,6 +184,8 @@ TEST(SoapRequestTest, RefusesMalformedRequestsAsClientFaults) {
          {},
          "document type declaration"},
         {"tooDeep", Envelope(ListCall(Nested(kMaxElementDepth), "b")), {}, "deeper than"},
+        // As deep as the size bound allows: read and refused without recursion.
+        {"farTooDeep", Envelope(ListCall(Nested(100000), "b")), {}, "deeper than"},
         {"tooManyParameters", ManyParameters(kMaxParameters + 1), {}, "more than"},
         {"tooLarge", std::string(kMaxRequestBytes + 1, ' '), {}, "larger than", 413},
         {"otherOperationsAction", Envelope(ListCall("a", "b")),
