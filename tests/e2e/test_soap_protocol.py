@@ -144,6 +144,17 @@ class FaultTest(ServerTest):
         self.assertEqual(code, "SOAP-ENV:Client")
         self.assertIn("Parameter 'PcsModule' is not valid text", text)
 
+    def test_a_soap12_envelope_gets_a_soap12_answer(self):
+        body = ('<e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope"><e:Body>'
+                '<zr_getpublicatie_lijst><PcsDatumVanaf>2009-01-01</PcsDatumVanaf>'
+                '<PcsDatumTotMet>2009-01-31</PcsDatumTotMet></zr_getpublicatie_lijst>'
+                '</e:Body></e:Envelope>').encode()
+        response = self.server.post(body, content_type="application/soap+xml; charset=utf-8")
+        self.assertEqual(response.status, 200)
+        self.assertEqual(response.header("content-type"), "application/soap+xml; charset=utf-8")
+        self.assertIn(b'xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope"', response.body)
+        self.assertEqual(processing_code(result_text(response.body)), "0")
+
     def test_a_body_over_one_mebibyte_is_refused_and_the_next_call_works(self):
         response = self.server.post(b"<" + b"x" * (1024 * 1024 + 10) + b"/>")
         self.assertEqual(response.status, 413)
