@@ -104,8 +104,7 @@ bool TPublicatieZaroWorker::ControleerDetailInvoer(std::string_view sleutel,
         SetFout(kFoutInvoer);
         return false;
     }
-    if (module.size() != 1 ||
-        std::string_view("BHMOW").find(module.front()) == std::string_view::npos) {
+    if (module.size() != 1 || kModuleLetters.find(module.front()) == std::string_view::npos) {
         Log(4, "Foute invoer: module voldoet niet");
         SetFout(kFoutInvoer);
         return false;
