@@ -270,8 +270,7 @@ SoapCall ParseRequest(const InterfaceInfo& info, const SoapHttpRequest& request)
     const std::string_view name = LocalName(element.name());
     call.operation = info.Find(name);
     if (!call.operation) {
-        Refuse("Operation '" + Shown(name) + "' is not supported by interface '" + info.name +
-               "'");
+        Refuse("Operation '" + Shown(name) + "' is not supported by interface '" + info.name + "'");
     }
     if (!SoapActionMatches(info, *call.operation, request.soapAction)) {
         Refuse("SOAPAction '" + Shown(*request.soapAction) + "' does not name operation '" +
