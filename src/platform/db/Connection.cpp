@@ -25,7 +25,7 @@ const soci::backend_factory& Factory(Engine engine) {
 
 }  // namespace
 
-Connection::Connection(Engine engine, std::unique_ptr<soci::session> session,
+Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
                        std::string connectString)
     : engine_(engine), session_(std::move(session)), connectString_(std::move(connectString)) {}
 
@@ -37,8 +37,7 @@ std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& c
         if (engine == Engine::Sqlite) ConfigureSqlite(*session);
         // Texts are UTF-8 inside the service whatever the server's default is.
         if (engine == Engine::Postgres) *session << "SET client_encoding TO 'UTF8'";
-        return std::unique_ptr<Connection>(
-            new Connection(engine, std::move(session), connectString));
+        return std::make_unique<Connection>(OpenToken{}, engine, std::move(session), connectString);
     } catch (const soci::soci_error& e) {
         throw DbError(RemoveCredentials(e.get_error_message(), connectString));
     } catch (const std::exception& e) {

@@ -22,7 +22,7 @@ class DbError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A column value that cannot be converted to the requested type (an integer read of NULL or "abc").
+// A column value that cannot be converted to the requested type (an integer read of "abc").
 class ConversionError : public DbError {
   public:
     using DbError::DbError;
@@ -42,9 +42,16 @@ using Params = std::vector<Param>;
 
 // One open database session. Owned by the data module; datasets borrow it.
 class Connection {
+    struct OpenToken {
+        explicit OpenToken() = default;
+    };
+
   public:
     // Opens the session; throws DbError with the driver's message (credentials removed).
     static std::unique_ptr<Connection> Open(Engine engine, const std::string& connectString);
+    // For Open only (the token cannot be made elsewhere).
+    Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
+               std::string connectString);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -65,7 +72,6 @@ class Connection {
     std::string WithoutCredentials(std::string_view message) const;
 
   private:
-    Connection(Engine engine, std::unique_ptr<soci::session> session, std::string connectString);
     Engine engine_;
     std::unique_ptr<soci::session> session_;
     std::string connectString_;  // kept only to take its credentials out of driver messages
@@ -80,8 +86,8 @@ class Field {
   public:
     Field(const Value& value, std::string_view name) : value_(&value), name_(name) {}
     bool IsNull() const { return std::holds_alternative<std::monostate>(*value_); }
-    std::string AsString()
-        const;  // numbers in the general format with ".", dates as yyyy-mm-dd hh:nn:ss
+    // Numbers in the shortest general form with ".", dates as yyyy-mm-dd hh:nn:ss.
+    std::string AsString() const;
     long long AsInteger() const;  // throws ConversionError for text that is no integer
     double AsFloat() const;       // throws ConversionError for text that is no number
     DateTime AsDateTime() const;  // throws ConversionError for text that is no date
