@@ -248,8 +248,9 @@ void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char ca
                                     std::string_view soort, std::string_view ipmType) {
     const db::Dataset& zaak = FDatamodule->TblPublAanvrVergunningen;
     std::unique_ptr<TObjPublicatieVerzoek> verzoek = NieuwVerzoek(module);
-    verzoek->Koppel(*FDatamodule);
+    // Before Koppel: the environment record reads a setting there that the cache keeps.
     verzoek->FVergunning->ZetCache(&FCache);
+    verzoek->Koppel(*FDatamodule);
     verzoek->FPerceeladres->Lees(zaak);
     if (FCoordinaten) FCoordinaten->ZetPerceeladres(*verzoek->FPerceeladres);
     TObjBouwverg& vergunning = *verzoek->FVergunning;
