@@ -39,7 +39,8 @@ int TDetailGegevens::StatusInfoModus(std::string_view item) {
     const double getal = temp.FieldByName("DfNumber2").AsFloat();
     // Only the small whole numbers are modes; anything else (huge, not a number) is "off".
     if (!(std::fabs(getal) < 1000.0)) return 0;
-    return static_cast<int>(std::lround(getal));
+    // A stored fraction rounds half to even, as the number column is read as a whole number.
+    return static_cast<int>(std::nearbyint(getal));
 }
 
 int TDetailGegevens::ProcedurestappenModus() {

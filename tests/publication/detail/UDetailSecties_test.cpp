@@ -46,6 +46,8 @@ TEST_P(DetailSecties, ProcedurestappenModes) {
         // Only fatal steps, in step order.
         {"3", "<Toetsing>" + Stap("Regulier", "Ontvangst", "2009-01-05") +
                   Stap("Regulier", "Besluit", "2009-03-02") + "</Toetsing>"},
+        // A fraction is rounded half to even.
+        {"2.5", "<Toetsing>" + BouwStappen() + "</Toetsing>"},
         {"4", ""},
         {"0", ""},
         {"-1", ""},
