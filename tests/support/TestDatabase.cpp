@@ -336,6 +336,9 @@ std::unique_ptr<zr::db::Connection> TestDatabase::Connect() const {
         case Backend::Odbc:
             break;
     }
+    // ODBC drivers switch the process locale while they connect: one connect at a time.
+    static std::mutex odbcConnect;
+    const std::lock_guard lock(odbcConnect);
     return zr::db::Connection::Open(zr::db::Engine::Odbc,
                                     "DRIVER={" + service_.OdbcDriver + "};SERVER=" + service_.Host +
                                         ";DATABASE=" + name_ + ";UID=" + service_.UserRaw +
