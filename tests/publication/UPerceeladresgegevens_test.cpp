@@ -50,30 +50,23 @@ TObjPerceeladres Adres() {
     return adres;
 }
 
-TEST_P(PerceeladresgegevensTest, TheListCarriesTheCadastralElements) {
-    EXPECT_EQ(Schrijf(Adres(), true),
-              "<Perceeladresgegevens><LokatieStraat>Kerkstraat</LokatieStraat>"
-              "<LokatieHuisnummer>12</LokatieHuisnummer><LokatieHuisletter>b</LokatieHuisletter>"
-              "<LokatieHuisnummertoevoeging>2hg</LokatieHuisnummertoevoeging>"
-              "<LokatieHuisnrinfo>naast de kerk</LokatieHuisnrinfo>"
-              "<LokatiePostcode>1234AB</LokatiePostcode><LokatiePlaats>Utrecht</LokatiePlaats>"
-              "<X_coordinaat>136000</X_coordinaat><Y_coordinaat>455000</Y_coordinaat>"
-              "<Identificatienr>0344010000000001</Identificatienr><KadGemeente>UTR00</KadGemeente>"
-              "<KadSectie>A</KadSectie><KadPerceelnr>987</KadPerceelnr><Polygoon>P</Polygoon>"
-              "<GemeenteCode>0344</GemeenteCode><GemeenteNaam>Utrecht</GemeenteNaam>"
-              "</Perceeladresgegevens>");
-}
+constexpr const char* kAdresBegin =
+    "<Perceeladresgegevens><LokatieStraat>Kerkstraat</LokatieStraat>"
+    "<LokatieHuisnummer>12</LokatieHuisnummer><LokatieHuisletter>b</LokatieHuisletter>"
+    "<LokatieHuisnummertoevoeging>2hg</LokatieHuisnummertoevoeging>"
+    "<LokatieHuisnrinfo>naast de kerk</LokatieHuisnrinfo>"
+    "<LokatiePostcode>1234AB</LokatiePostcode><LokatiePlaats>Utrecht</LokatiePlaats>"
+    "<X_coordinaat>136000</X_coordinaat><Y_coordinaat>455000</Y_coordinaat>";
+constexpr const char* kKadaster =
+    "<Identificatienr>0344010000000001</Identificatienr><KadGemeente>UTR00</KadGemeente>"
+    "<KadSectie>A</KadSectie><KadPerceelnr>987</KadPerceelnr>";
+constexpr const char* kAdresEinde =
+    "<Polygoon>P</Polygoon><GemeenteCode>0344</GemeenteCode>"
+    "<GemeenteNaam>Utrecht</GemeenteNaam></Perceeladresgegevens>";
 
-TEST_P(PerceeladresgegevensTest, TheDetailLeavesOutTheCadastralElements) {
-    EXPECT_EQ(Schrijf(Adres(), false),
-              "<Perceeladresgegevens><LokatieStraat>Kerkstraat</LokatieStraat>"
-              "<LokatieHuisnummer>12</LokatieHuisnummer><LokatieHuisletter>b</LokatieHuisletter>"
-              "<LokatieHuisnummertoevoeging>2hg</LokatieHuisnummertoevoeging>"
-              "<LokatieHuisnrinfo>naast de kerk</LokatieHuisnrinfo>"
-              "<LokatiePostcode>1234AB</LokatiePostcode><LokatiePlaats>Utrecht</LokatiePlaats>"
-              "<X_coordinaat>136000</X_coordinaat><Y_coordinaat>455000</Y_coordinaat>"
-              "<Polygoon>P</Polygoon><GemeenteCode>0344</GemeenteCode>"
-              "<GemeenteNaam>Utrecht</GemeenteNaam></Perceeladresgegevens>");
+TEST_P(PerceeladresgegevensTest, OnlyTheListCarriesTheCadastralElements) {
+    EXPECT_EQ(Schrijf(Adres(), true), std::string(kAdresBegin) + kKadaster + kAdresEinde);
+    EXPECT_EQ(Schrijf(Adres(), false), std::string(kAdresBegin) + kAdresEinde);
 }
 
 TEST_P(PerceeladresgegevensTest, HouseNumberAndPostcodeFilters) {
