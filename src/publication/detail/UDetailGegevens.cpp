@@ -62,6 +62,7 @@ void TDetailGegevens::Initialiseer(TdmZaro& datamodule, db::Dataset& dataset,
     FVergunning->Koppel(datamodule);
     FPerceeladres = MaakPerceeladres(module);
     FPerceeladres->Koppel(datamodule);
+    FStatusInfo.reset();
     FToetsingen.clear();
     FAdviezen.clear();
     FToestemmingen.clear();

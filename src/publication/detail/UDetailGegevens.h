@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "data/FZaroDatamodule.h"
 #include "data/UObjContactadres.h"
 #include "publication/detail/UHistorie.h"
+#include "publication/detail/UInstellingenSectie.h"
 
 namespace zr {
 
@@ -70,6 +72,8 @@ class TDetailGegevens : public TZaroClass {
     // Runs "<select> where <kolom> = :Sleutel<rest>" with the case key bound.
     void OpenMetSleutel(std::string_view select, std::string_view kolom, std::string_view rest = {},
                         db::Params extra = {});
+    // The number of a "RUVO-STATUSINFO" item as a whole number, 0 without a row. Both modes
+    // are read in one query, on the first call.
     int StatusInfoModus(std::string_view item);
 
     db::Dataset* FDataset = nullptr;  // borrowed from the data module
@@ -84,6 +88,7 @@ class TDetailGegevens : public TZaroClass {
     std::unique_ptr<TObjContactadres> FAanvrager;
     std::unique_ptr<TObjPerceeladres> FPerceeladres;
     std::unique_ptr<TCoordinaten> FCoordinaten;
+    std::optional<TInstellingenSectie> FStatusInfo;
 };
 
 // Building and demolition permits (module B).

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "data/SluitBijEinde.h"
-#include "infrastructure/UBexLib.h"
 #include "publication/detail/UDetailGegevens.h"
 
 namespace zr {
@@ -14,6 +13,8 @@ namespace zr {
 namespace {
 
 constexpr std::string_view kStatusInfoSectie = "RUVO-STATUSINFO";
+constexpr std::string_view kProcedurestappen = "Procedurestappen";
+constexpr std::string_view kAdviezen = "Adviezen";
 
 // Reads every row from the current one to the end into a new record appended to `lijst`.
 template <typename Record>
@@ -28,28 +29,24 @@ void LeesRijen(db::Dataset& dataset, std::vector<Record>& lijst) {
 }  // namespace
 
 int TDetailGegevens::StatusInfoModus(std::string_view item) {
-    db::Dataset& temp = FDatamodule->TblTemp;
-    SluitBijEinde sluit(temp);
-    temp.Close();
-    temp.Open(
-        "select DVITEM, DVSTRING, DFNUMBER2 from TBINITIALISATIE where upper(DvSectie) = :Sectie"
-        " and upper(DVITEM) = :Item",
-        {{"Sectie", std::string(kStatusInfoSectie)}, {"Item", UpperCase(item)}});
-    if (IsLeeg(temp)) return 0;
-    const double getal = temp.FieldByName("DfNumber2").AsFloat();
+    if (!FStatusInfo) {
+        FStatusInfo.emplace();
+        FStatusInfo->Laden(FDatamodule->TblTemp, kStatusInfoSectie, {kProcedurestappen, kAdviezen});
+    }
+    const std::optional<double> getal = FStatusInfo->Getal(item);
     // Only the small whole numbers are modes; anything else (huge, not a number) is "off".
-    if (!(std::fabs(getal) < 1000.0)) return 0;
+    if (!getal || !(std::fabs(*getal) < 1000.0)) return 0;
     // A stored fraction rounds half to even, as the number column is read as a whole number.
-    return static_cast<int>(std::nearbyint(getal));
+    return static_cast<int>(std::nearbyint(*getal));
 }
 
 int TDetailGegevens::ProcedurestappenModus() {
-    const int modus = StatusInfoModus("Procedurestappen");
+    const int modus = StatusInfoModus(kProcedurestappen);
     return modus >= 1 && modus <= 3 ? modus : 0;
 }
 
 int TDetailGegevens::AdviezenModus() {
-    const int modus = StatusInfoModus("Adviezen");
+    const int modus = StatusInfoModus(kAdviezen);
     return modus >= 1 && modus <= 2 ? modus : 0;
 }
 
