@@ -322,7 +322,13 @@ TEST_P(SelectieTest, ConsentsCarryTheirNameAndTheExemptionType) {
     Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "1"},
                                {"DVTOESTEMMINGNAAM", Q(naam)},
                                {"DDPUBLPROC", D("2024-03-12")}});
-    // A consent of a case that does not exist adds nothing.
+    // A consent of a case that does not exist, or of another municipality, adds nothing.
+    Omgeving(2, 5, "R", {{"DVGEMCODE", Q("0999")}});
+    Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "2"},
+                               {"DVTOESTEMMINGNAAM", Q("Elders")},
+                               {"DDPUBLPROC", D("2024-03-12")}});
+    Instelling("PublicatieGemeentes", "0363, ");
+    Exec("update VWOMGVERGOBJSTRAAT set DVGEMCODE = '0363' where DNKEY = 1");
     Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "99"},
                                {"DVTOESTEMMINGNAAM", Q("Weg")},
                                {"DDPUBLPROC", D("2024-03-13")}});
@@ -434,6 +440,23 @@ TEST_P(SelectieTest, CurrentProcedure) {
     // A failing statement answers 0.
     EXPECT_EQ(aanvragen.HuidigeProcedure(1, "GeenKolom"), 0);
     EXPECT_FALSE(Dm().TblTemp.Active());
+}
+
+TEST_P(SelectieTest, EntriesGetCoordinatesOfTheInstallationsSystem) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Insert("TBPERCEELADRESSEN",
+           {{"DNKEY", "10"}, {"DNXCOORDINAAT", "5123456"}, {"DNYCOORDINAAT", "52123456"}});
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-05")}});
+    Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 10");
+    aanvragen_ = std::make_unique<TObjaanvragen>();
+    aanvragen_->Koppel(Dm());
+    aanvragen_->FModules = "B";
+    aanvragen_->FCategorieen = "A";
+    aanvragen_->SelecteerAanvragen(Dm(), "W", Dag(2024, 3, 1), Dag(2024, 3, 31));
+    ASSERT_EQ(aanvragen_->Verzoeken().size(), 1u);
+    const TObjPerceeladres& adres = *aanvragen_->Verzoeken()[0]->FPerceeladres;
+    EXPECT_EQ(adres.FXCoordinaat, "5.123456");
+    EXPECT_EQ(adres.FYCoordinaat, "52.123456");
 }
 
 ZR_LIJST_DB_TEST_SUITE(SelectieTest);

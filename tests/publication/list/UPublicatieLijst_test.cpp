@@ -201,10 +201,21 @@ TEST_P(LijstTest, BadModulesSettingIsRefused) {
                   Meta("R", "", "") + "<Aanvragen/></Document>");
 }
 
-TEST_P(LijstTest, OldDatabaseIsRefused) {
+TEST_P(LijstTest, OldDatabaseIsRefusedBeforeTheCoordinateSystemIsRead) {
     Instelling("Modules", "B");
+    Insert("TBINITIALISATIE",
+           {{"DVSECTIE", Q("Programma")}, {"DVITEM", Q("Coordinaten")}, {"DVSTRING", Q("WGS84")}});
     DatabaseVersie("3.1.1");
-    EXPECT_EQ(Element(Lijst(), "Verwerkingscode"), "<Verwerkingscode>204</Verwerkingscode>");
+    const std::string xml = Lijst();
+    EXPECT_EQ(Element(xml, "Verwerkingscode"), "<Verwerkingscode>204</Verwerkingscode>");
+    EXPECT_EQ(Element(xml, "coordinaatstelsel"), "<coordinaatstelsel>R</coordinaatstelsel>");
+}
+
+TEST_P(LijstTest, ARefusedRequestRunsNoCaseQuery) {
+    TweeZaken();
+    Exec("drop table VWBOUWVERGOBJSTRSP");
+    EXPECT_EQ(Element(Lijst("2024-03-01", "2024-3-31"), "Verwerkingscode"),
+              "<Verwerkingscode>300</Verwerkingscode>");
 }
 
 TEST_P(LijstTest, AnExceptionInTheChecksKeepsTheOpenCode) {
