@@ -86,27 +86,30 @@ struct HttpServer::Impl {
     }
 
     void Accept() {
-        acceptor.async_accept(net::make_strand(io),
-                              [this](boost::system::error_code ec, tcp::socket socket) {
-                                  if (!acceptor.is_open() || ec == net::error::operation_aborted) {
-                                      return;
-                                  }
-                                  if (ec) {
-                                      retry.expires_after(kAcceptRetry);
-                                      retry.async_wait([this](boost::system::error_code waitError) {
-                                          if (!waitError && acceptor.is_open()) {
-                                              Accept();
-                                          }
-                                      });
-                                      return;
-                                  }
-                                  if (registry.Count() >= limits.maxConnections) {
-                                      RefuseConnection(std::move(socket));
-                                  } else {
-                                      StartSession(std::move(socket), context);
-                                  }
-                                  Accept();
-                              });
+        acceptor.async_accept(
+            net::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+                if (!acceptor.is_open() || ec == net::error::operation_aborted) {
+                    return;
+                }
+                if (ec) {
+                    retry.expires_after(kAcceptRetry);
+                    retry.async_wait([this](boost::system::error_code waitError) {
+                        if (!waitError && acceptor.is_open()) {
+                            Accept();
+                        }
+                    });
+                    return;
+                }
+                const std::size_t open = registry.Count();
+                if (open < limits.maxConnections) {
+                    StartSession(std::move(socket), context);
+                } else if (open < limits.maxConnections + limits.refusingConnections) {
+                    StartRefusal(std::move(socket), context);
+                } else {
+                    CloseRefused(std::move(socket));
+                }
+                Accept();
+            });
     }
 
     void CloseAcceptor() {

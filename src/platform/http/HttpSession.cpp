@@ -62,11 +62,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session> 
     Session& operator=(const Session&) = delete;
     ~Session() override { context_.registry.Remove(id_); }
 
-    void Start(ConnectionRegistry::Id id) {
+    // refuse: answer busy at once, without reading a request, and close.
+    void Start(ConnectionRegistry::Id id, bool refuse) {
         id_ = id;
-        net::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+        net::dispatch(socket_.get_executor(), [self = shared_from_this(), refuse] {
             if (self->context_.stopping.load()) {
                 self->Close();
+            } else if (refuse) {
+                self->Write(
+                    MakeTextResponse(bhttp::status::service_unavailable, kBusyText, 11, false));
             } else {
                 self->NextRequest();
             }
@@ -333,10 +337,15 @@ const std::string& RefusalText() {
 
 void StartSession(tcp::socket socket, SessionContext& context) {
     auto session = std::make_shared<Session>(std::move(socket), context);
-    session->Start(context.registry.Add(session));
+    session->Start(context.registry.Add(session), false);
 }
 
-void RefuseConnection(tcp::socket socket) {
+void StartRefusal(tcp::socket socket, SessionContext& context) {
+    auto session = std::make_shared<Session>(std::move(socket), context);
+    session->Start(context.registry.Add(session), true);
+}
+
+void CloseRefused(tcp::socket socket) {
     beast::error_code ignored;
     socket.non_blocking(true, ignored);
     // A fresh connection's send buffer holds this short answer; when it does not, the client

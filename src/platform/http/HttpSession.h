@@ -25,7 +25,12 @@ struct SessionContext {
 // The socket's executor must be a strand of its own.
 void StartSession(boost::asio::ip::tcp::socket socket, SessionContext& context);
 
-// Answers a connection over the connection bound with the busy text and closes it; never blocks.
-void RefuseConnection(boost::asio::ip::tcp::socket socket);
+// Answers a connection over the connection bound with the busy text and closes it once the client
+// has had the time to read it; counted among the open connections until then.
+void StartRefusal(boost::asio::ip::tcp::socket socket, SessionContext& context);
+
+// The same for a connection past even the refusals: writes what fits at once and closes; never
+// blocks.
+void CloseRefused(boost::asio::ip::tcp::socket socket);
 
 }  // namespace zr::http

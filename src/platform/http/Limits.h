@@ -13,6 +13,9 @@ inline constexpr std::size_t kBodyLimit = 1024 * 1024;
 inline constexpr std::size_t kHeaderLimit = 16 * 1024;
 // Each connection may hold a body up to kBodyLimit while it is read, so this also bounds memory.
 inline constexpr std::size_t kMaxConnections = 512;
+// Past kMaxConnections this many more are answered busy before they close; the rest are closed
+// at once, which a client may see as a reset.
+inline constexpr std::size_t kRefusingConnections = 64;
 // A whole request, from its first byte to its last, must arrive within this time.
 inline constexpr std::chrono::seconds kReadTimeout{30};
 // A kept-alive connection that sends nothing for this long is closed.
@@ -39,6 +42,7 @@ struct ServerLimits {
     std::size_t bodyLimit = kBodyLimit;
     std::size_t headerLimit = kHeaderLimit;
     std::size_t maxConnections = kMaxConnections;
+    std::size_t refusingConnections = kRefusingConnections;
     std::chrono::steady_clock::duration readTimeout = kReadTimeout;
     std::chrono::steady_clock::duration idleTimeout = kIdleTimeout;
     std::chrono::steady_clock::duration writeTimeout = kWriteTimeout;

@@ -314,7 +314,9 @@ TEST_F(HttpServerTest, AnswersBusyWithTheExactTextWhenTheQueueIsFull) {
 TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
     ServerLimits limits = FastLimits();
     limits.maxConnections = 2;
+    limits.refusingConnections = 1;
     limits.idleTimeout = 5s;
+    limits.lingerTimeout = 5s;
     Start(limits);
     RawHttpClient first(Port());
     RawHttpClient second(Port());
@@ -322,12 +324,21 @@ TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
     ASSERT_TRUE(second.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
     ASSERT_EQ(first.Read().status, 200);
     ASSERT_EQ(second.Read().status, 200);
-    RawHttpClient third(Port());
-    const RawResponse refused = third.Read();
-    EXPECT_EQ(refused.status, 503);
-    EXPECT_EQ(refused.body,
-              "Maximum number of concurrent connections exceeded.  Please try again later");
-    EXPECT_EQ(server_->OpenConnections(), 2u);
+    {
+        // Its request is never read, yet the answer arrives before the close.
+        RawHttpClient refused(Port());
+        refused.Send("GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc");
+        const RawResponse busy = refused.Read();
+        EXPECT_EQ(busy.status, 503);
+        EXPECT_EQ(busy.body,
+                  "Maximum number of concurrent connections exceeded.  Please try again later");
+        EXPECT_TRUE(refused.WaitForClose());
+        // While that one lingers, the next is closed at once.
+        RawHttpClient closed(Port());
+        EXPECT_TRUE(closed.WaitForClose());
+    }
+    ASSERT_TRUE(first.Send("GET /again HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(first.Read().status, 200);
 }
 
 TEST_F(HttpServerTest, StopLetsTheCallInProgressFinishAndClosesTheRest) {
