@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/DateTime.h"
 #include "support/TestDatabase.h"
@@ -55,6 +56,15 @@ inline std::string Element(const std::string& xml, std::string_view naam) {
     const std::size_t eind = xml.find(sluit, a);
     if (eind == std::string::npos) return {};
     return xml.substr(a, eind + sluit.size() - a);
+}
+
+// Whether a line of the home's log, from line `vanaf` on, contains `tekst`.
+inline bool LogBevat(const TestHome& home, std::string_view tekst, std::size_t vanaf = 0) {
+    const std::vector<std::string> regels = home.LogRegels();
+    for (std::size_t i = vanaf; i < regels.size(); ++i) {
+        if (regels[i].find(tekst) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // A date literal in the form every backend stores and reads back as a date-time.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "DetailTestData.h"
 #include "platform/db/Dataset.h"
 #include "support/TestDatabase.h"
@@ -73,20 +71,12 @@ TEST_P(DetailOperatie, RefusedInput) {
     };
     for (const auto& geval : gevallen) {
         SCOPED_TRACE(std::string("'") + geval.sleutel + "' '" + geval.module + "'");
+        const std::size_t voor = home.LogRegels().size();
         EXPECT_EQ(Detail(geval.sleutel, geval.module),
                   Kop("300", geval.sleutelTekst, geval.module) + MetaStandaard("R") +
                       std::string(kLeegSlot));
-        const auto regels = home.LogRegels();
-        EXPECT_NE(std::find_if(regels.begin(), regels.end(),
-                               [&](const std::string& r) {
-                                   return r.find(geval.logregel) != std::string::npos;
-                               }),
-                  regels.end());
-        EXPECT_NE(std::find_if(regels.begin(), regels.end(),
-                               [](const std::string& r) {
-                                   return r.find("Foutcode 300") != std::string::npos;
-                               }),
-                  regels.end());
+        EXPECT_TRUE(LogBevat(home, geval.logregel, voor));
+        EXPECT_TRUE(LogBevat(home, "Foutcode 300", voor));
     }
 }
 
@@ -112,12 +102,7 @@ TEST_P(DetailOperatie, UnknownKeyAnswers700) {
                       std::string(kLeegSlot));
     }
     EXPECT_EQ(Element(Detail("0", "B"), "Zaakcode"), "<Zaakcode>NUL</Zaakcode>");
-    const auto regels = home.LogRegels();
-    EXPECT_NE(std::find_if(regels.begin(), regels.end(),
-                           [](const std::string& r) {
-                               return r.find("klaar : StatusSoort = Verwerkt") != std::string::npos;
-                           }),
-              regels.end());
+    EXPECT_TRUE(LogBevat(home, "klaar : StatusSoort = Verwerkt"));
 }
 
 TEST_P(DetailOperatie, OldDatabaseAnswers204) {
