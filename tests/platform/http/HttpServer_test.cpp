@@ -281,6 +281,24 @@ TEST_F(HttpServerTest, ClosesAConnectionThatStaysSilent) {
     EXPECT_TRUE(kept.WaitForClose());
 }
 
+TEST_F(HttpServerTest, RunsTwentyFiveCallsAtOnce) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = kRequestThreads;
+    limits.readTimeout = 5s;
+    Start(limits);
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < kRequestThreads; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(clients.back()->Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    }
+    handler_.WaitBlocked(kRequestThreads);
+    EXPECT_EQ(server_->QueuedRequests(), 0u);
+    handler_.Open();
+    for (auto& client : clients) {
+        EXPECT_EQ(client->Read().status, 200);
+    }
+}
+
 TEST_F(HttpServerTest, AnswersBusyWithTheExactTextWhenTheQueueIsFull) {
     ServerLimits limits = FastLimits();
     limits.requestThreads = 1;
