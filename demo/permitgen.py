@@ -92,17 +92,19 @@ BOUW_SOORTEN = [(1, "Bouwvergunning regulier", "Bouwen", "T"),
 BOUW_WERKZ = [(1, "Nieuwbouw woning"), (2, "Uitbreiding woning"), (3, "Dakkapel"),
               (4, "Sloop schuur"), (5, "Aanbouw serre")]
 OV_SOORTEN = [("KAP", "Kapvergunning", "Kappen", "T"), ("UIT", "Uitritvergunning", "Uitweg", "T"),
-              ("REC", "Reclamevergunning", "Reclame", "T")]
+              ("REC", "Reclamevergunning", "Reclame", "T"), ("INT", "Intern dossier overig", "", "F")]
 OV_WERKZ = [(1, "Kappen van een eik"), (2, "Aanleggen van een uitrit"), (3, "Plaatsen lichtreclame")]
 HOR_SOORTEN = [(1, "Drank- en horecavergunning", "Horeca", "T"),
-               (2, "Exploitatievergunning", "Exploitatie", "T")]
+               (2, "Exploitatievergunning", "Exploitatie", "T"), (3, "Ontheffing sluitingstijd", "", "F")]
 HOR_ONDERNEMING = [(1, "Café"), (2, "Restaurant"), (3, "Cafetaria")]
 MIL_SOORTEN = [(1, "Milieuvergunning oprichting", "Milieu", "T"),
                (2, "Milieuvergunning revisie", "Milieu", "T"),
-               (3, "Melding activiteitenbesluit", "Milieumelding", "T")]
+               (3, "Melding activiteitenbesluit", "Milieumelding", "T"),
+               (4, "Interne toets milieu", "", "F")]
 OMG_SOORTEN = [(1, "Omgevingsvergunning regulier", "Bouwen", "R", "T"),
                (2, "Omgevingsvergunning uitgebreid", "Bouwen en milieu", "U", "T"),
-               (3, "Melding omgeving", "Melding", "M", "T")]
+               (3, "Melding omgeving", "Melding", "M", "T"),
+               (4, "Vooroverleg", "", "R", "F")]
 AARD_BESLUIT = [("VERL", "Verleend", "T"), ("WEIG", "Geweigerd", "F"), ("GDV", "Gedeeltelijk verleend", "T")]
 HOR_AARD = [("VERL", "Verleend"), ("WEIG", "Geweigerd")]
 PROCEDURES = [(1, 10, "Reguliere procedure", "T", "B"), (2, 20, "Uitgebreide procedure", "T", "B"),
@@ -135,6 +137,14 @@ class Generator:
         self.s = sink
         self.r = random.Random(seed)
         self.next_key = {"perceel": 1, "contact": 1, "stap": 1, "nn": 1, "toest": 1}
+
+    def kind(self, kinds):
+        """About two in five cases are of a kind the municipality does not publish."""
+        published = [k for k in kinds if k[-1] == "T"]
+        hidden = [k for k in kinds if k[-1] != "T"]
+        if hidden and self.r.random() < 0.4:
+            return self.r.choice(hidden)
+        return self.r.choice(published)
 
     def key(self, name):
         k = self.next_key[name]
@@ -304,7 +314,7 @@ class Generator:
         ontvangst, publ, besluit, ingetrokken, proc = self.dates(start, end)
         perceel, adres = self.location()
         if module == "B":
-            soort = r.choice(BOUW_SOORTEN)
+            soort = self.kind(BOUW_SOORTEN)
             werkz = r.choice(BOUW_WERKZ)
             nummer = f"B-{ontvangst.year}-{case_key:05d}"
             extra = dict(dvbouwnr=nummer, dnsoortplan=soort[0], dvsoortplanoms=soort[1], dnkeybouwwerkz=werkz[0])
@@ -313,7 +323,7 @@ class Generator:
             if r.random() < 0.04:
                 perceel = None  # a case without a parcel key
         else:
-            soort = r.choice(OV_SOORTEN)
+            soort = self.kind(OV_SOORTEN)
             werkz = r.choice(OV_WERKZ)
             nummer = f"O-{ontvangst.year}-{case_key:05d}"
             extra = dict(dvvergunningsnr=nummer, dvcodesoortovverg=soort[0], dvsoortvergoms=soort[1],
@@ -335,7 +345,7 @@ class Generator:
         r = self.r
         ontvangst, _, besluit, ingetrokken, _ = self.dates(start, end)
         perceel, adres = self.location()
-        soort = r.choice(HOR_SOORTEN)
+        soort = self.kind(HOR_SOORTEN)
         zaak = r.choice(["Café De Gouden Leeuw", "Brasserie Ôde", "Eetcafé 't Hoekje", "Snackbar Zuid"])
         nummer = f"H-{ontvangst.year}-{case_key:05d}"
         self.s.insert("VWHORECAVERGSTRAAT", dnkey=case_key, dvvergnummer=nummer, dnkeysoortverg=soort[0],
@@ -351,7 +361,7 @@ class Generator:
         r = self.r
         ontvangst, publ, besluit, ingetrokken, _ = self.dates(start, end)
         perceel, adres = self.location()
-        soort = r.choice(MIL_SOORTEN)
+        soort = self.kind(MIL_SOORTEN)
         inrichting = r.choice(["Garage Noordveen", "Melkveebedrijf De Hoeve", "Bakkerij Müller", "Tankstation Zuid"])
         nummer = f"M-{ontvangst.year}-{case_key:05d}"
         aard = r.choice(AARD_BESLUIT) if besluit else ("", "", "")
@@ -376,7 +386,7 @@ class Generator:
         r = self.r
         ontvangst, publ, besluit, ingetrokken, proc = self.dates(start, end)
         perceel, adres = self.location()
-        soort = r.choice(OMG_SOORTEN)
+        soort = self.kind(OMG_SOORTEN)
         nummer = f"W-{ontvangst.year}-{case_key:05d}"
         aard = r.choice(AARD_BESLUIT) if besluit else ("", "", "")
         ontwerp = (ontvangst + dt.timedelta(days=r.randint(15, 30))) if soort[3] == "U" else None
