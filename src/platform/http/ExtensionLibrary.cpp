@@ -1,6 +1,7 @@
 #include "platform/http/ExtensionLibrary.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,9 @@
 namespace zr::http {
 
 namespace {
+
+// Answers from this size on are followed by a heap trim (see Handle).
+constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 
 std::string LastDlError() {
     const char* text = dlerror();
@@ -98,6 +102,12 @@ OutgoingResponse ExtensionLibrary::Handle(const ExtensionRequest& request) const
         copy.body.assign(response.body, response.body_length);
     }
     entries_.freeResponse(&response);
+    if (copy.body.size() >= kTrimAfterBytes) {
+        // A large answer leaves its working memory (result sets, document tree) free in this
+        // request thread's malloc arena; without a trim every one of the 25 threads keeps its
+        // own high-water mark resident.
+        malloc_trim(0);
+    }
     return copy;
 }
 
