@@ -1,6 +1,7 @@
 #include "data/FZaroDatamodule.h"
 
 #include <charconv>
+#include <mutex>
 
 #include "data/SluitBijEinde.h"
 #include "data/SqlNaam.h"
@@ -121,34 +122,39 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
     static const std::string kZoek =
         "select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie"
         " and upper(DVITEM) = :Item";
-    if (!OpenQuery(TblWorker, kZoek, {{"Sectie", UpperCase(sectie)}, {"Item", "VERSIENUMMER"}})) {
-        return false;
-    }
+    const db::Params zoek{{"Sectie", UpperCase(sectie)}, {"Item", std::string("VERSIENUMMER")}};
+    if (!OpenQuery(TblWorker, kZoek, zoek)) return false;
     SluitBijEinde sluit(TblWorker);
     try {
         const DateTime nu = Now();
-        const db::Params waarden{
+        db::Params params{
             {"Versie", std::string(versie)},
             {"Datum", Today()},
             {"Info", FormatDateTime("hh:nn:ss", nu)},
         };
-        db::Params params = waarden;
         if (IsLeeg(TblWorker)) {
-            params.push_back({"Sectie", std::string(sectie)});
-            params.push_back({"Item", std::string("Versienummer")});
-            Connection().Execute(
-                "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING, DDDATUM, DVINFO)"
-                " values (:Sectie, :Item, :Versie, :Datum, :Info)",
-                params);
-        } else {
-            // The row found is addressed by its own section and item as stored.
-            params.push_back({"Sectie", TblWorker.FieldByName("DVSECTIE").AsString()});
-            params.push_back({"Item", TblWorker.FieldByName("DVITEM").AsString()});
-            Connection().Execute(
-                "update TBINITIALISATIE set DVSTRING = :Versie, DDDATUM = :Datum,"
-                " DVINFO = :Info where DVSECTIE = :Sectie and DVITEM = :Item",
-                params);
+            // Calls that start together on a fresh database all find the row missing: they
+            // insert one at a time, each looking again first, so the row is inserted once.
+            static std::mutex invoegen;
+            const std::lock_guard guard(invoegen);
+            TblWorker.Open(kZoek, zoek);
+            if (IsLeeg(TblWorker)) {
+                params.push_back({"Sectie", std::string(sectie)});
+                params.push_back({"Item", std::string("Versienummer")});
+                Connection().Execute(
+                    "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING, DDDATUM, DVINFO)"
+                    " values (:Sectie, :Item, :Versie, :Datum, :Info)",
+                    params);
+                return true;
+            }
         }
+        // The row found is addressed by its own section and item as stored.
+        params.push_back({"Sectie", TblWorker.FieldByName("DVSECTIE").AsString()});
+        params.push_back({"Item", TblWorker.FieldByName("DVITEM").AsString()});
+        Connection().Execute(
+            "update TBINITIALISATIE set DVSTRING = :Versie, DDDATUM = :Datum,"
+            " DVINFO = :Info where DVSECTIE = :Sectie and DVITEM = :Item",
+            params);
         return true;
     } catch (const std::exception&) {
         // The version row is a courtesy to the operator; its write never fails a request.

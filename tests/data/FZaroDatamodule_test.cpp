@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -273,6 +274,31 @@ TEST_P(TdmZaroTest, VersionRowFailureDoesNotEscape) {
     db_->Exec("drop table TBINITIALISATIE");
     EXPECT_FALSE(dm->SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
     EXPECT_FALSE(dm->TblWorker.Active());
+}
+
+// Calls that start together on a database without a version row all find it missing; still
+// only one row may come of it.
+TEST_P(TdmZaroTest, VersionRowRaceLeavesOneRow) {
+    constexpr int kDraden = 8;
+    std::vector<std::unique_ptr<TdmZaro>> modules;
+    for (int i = 0; i < kDraden; ++i) modules.push_back(Verbind());
+    for (int ronde = 0; ronde < 3; ++ronde) {
+        const std::string sectie = "Sectie" + std::to_string(ronde);
+        std::atomic<int> geschreven{0};
+        std::latch start(kDraden);
+        {
+            std::vector<std::jthread> draden;
+            for (auto& dm : modules) {
+                draden.emplace_back([&, module = dm.get()] {
+                    start.arrive_and_wait();
+                    if (module->SchrijfVersieRij(sectie, "3.1.2.1")) ++geschreven;
+                });
+            }
+        }
+        EXPECT_GE(geschreven.load(), 1);
+        EXPECT_EQ(Tekst("select count(*) from TBINITIALISATIE where DVSECTIE = '" + sectie + "'"),
+                  "1");
+    }
 }
 
 TEST_P(TdmZaroTest, ConcurrentCallsEachHaveTheirOwnModule) {
