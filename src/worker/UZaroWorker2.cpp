@@ -73,9 +73,8 @@ int TZaroWorker2::Verwerkingscode() const {
             return 701;
         case kFoutOndergrens:
             return 711;
-        case kFoutGeen:
-            return 0;
         default:
+            // Status 0 has no code of its own: the operations write success as "0" themselves.
             return 999;
     }
 }
