@@ -61,7 +61,7 @@ void TObjaanvragen::SelecteerProcedures(char module) {
     const std::string stappen =
         std::string("select DnKeyOrgProcedure from TBTermijnBewStappen where ") +
         soort.sleutelkolom + " = :Sleutel and DnKeyOrgProcedure in ( " + KommaLijst(procedures) +
-        ") order by DnVolgnr";
+        ") order by DNKEY";
 
     FSoorten.ZetFilter(std::string(1, module));
     // Entries never change the kinds table, so its visible rows stay put while cases are added.
@@ -90,14 +90,14 @@ long long TObjaanvragen::HuidigeProcedure(long long sleutel, std::string_view sl
     long long huidig = 0;
     if (OpenQuery(temp,
                   begin + " and ddafgehandeld is null  and DlIngebruik = :Ingebruik and "
-                          "dvvoorwaardejn = :Voorwaarde order by dddeadline",
+                          "dvvoorwaardejn = :Voorwaarde order by dddeadline, DNKEY",
                   {{"Sleutel", sleutel},
                    {"Ingebruik", std::string("T")},
                    {"Voorwaarde", std::string("N")}}) &&
         !temp.IsEmpty())
         huidig = SleutelOf0(temp, "DnKeyOrgProcedure");
     if (huidig == 0 &&
-        OpenQuery(temp, begin + " and ddafgehandeld is not null  order by dnvolgnr desc",
+        OpenQuery(temp, begin + " and ddafgehandeld is not null  order by dnvolgnr desc, DNKEY",
                   {{"Sleutel", sleutel}}) &&
         !temp.IsEmpty())
         huidig = SleutelOf0(temp, "DnKeyOrgProcedure");
@@ -144,8 +144,7 @@ void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string
     stappen.Open(
         "Select DnKeyMilVergunningen from tbtermijnbewstappen where ddafgehandeld is not null and "
         "ddafgehandeld >= :DatumVan  and ddafgehandeld <= :DatumTm  and DnKeyMilVergunningen is "
-        "not null  and Upper(DvTermijnOmschrijving) = :Stap order by ddafgehandeld, "
-        "DnKeyMilVergunningen",
+        "not null  and Upper(DvTermijnOmschrijving) = :Stap order by DNKEY",
         {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (; !stappen.Eof(); stappen.Next()) {

@@ -305,6 +305,23 @@ TEST_P(SelectieTest, EnvironmentDecisionStepsCountUpToTheLastDay) {
               (std::vector<std::string>{"M V 1 Vergunning", "M P 3 Vergunning"}));
 }
 
+// The step query has no order of its own: entries follow the step table as stored (its key),
+// not the completion dates.
+TEST_P(SelectieTest, EnvironmentStepsKeepTheStepTableOrder) {
+    Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+    Instelling("Stap Milieu Besluit", "Besluit verzonden");
+    Milieu(1, 3, "Vergunning", {});
+    Milieu(2, 3, "Vergunning", {});
+    Stap(1, {{"DNKEYMILVERGUNNINGEN", "2"},
+             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+             {"DDAFGEHANDELD", D("2024-03-20")}});
+    Stap(2, {{"DNKEYMILVERGUNNINGEN", "1"},
+             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+             {"DDAFGEHANDELD", D("2024-03-05")}});
+    EXPECT_EQ(Selecteer("M", "V"),
+              (std::vector<std::string>{"M V 2 Vergunning", "M V 1 Vergunning"}));
+}
+
 TEST_P(SelectieTest, AMissingStepSettingSwitchesTheStepOff) {
     Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
     Instelling("Stap Milieu Besluit", "   ");
