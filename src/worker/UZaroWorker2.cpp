@@ -1,5 +1,7 @@
 #include "worker/UZaroWorker2.h"
 
+#include <array>
+
 #include "Version.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/ULog.h"
@@ -80,10 +82,22 @@ int TZaroWorker2::Verwerkingscode() const {
 }
 
 DateTime TZaroWorker2::StrToDatum(std::string_view text) {
-    if (text.size() != 10) return DateTime{};
-    const int jaar = DatumDeel(text.substr(0, 4));
-    const int maand = DatumDeel(text.substr(5, 2));
-    const int dag = DatumDeel(text.substr(8, 2));
+    // Positions count characters: a separator outside ASCII is one character like "-".
+    std::array<std::size_t, 11> begin{};
+    std::size_t tekens = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (tekens == 10) return DateTime{};
+        begin[tekens++] = i;
+    }
+    if (tekens != 10) return DateTime{};
+    begin[10] = text.size();
+    const auto deel = [&](std::size_t eerste, std::size_t aantal) {
+        return DatumDeel(text.substr(begin[eerste], begin[eerste + aantal] - begin[eerste]));
+    };
+    const int jaar = deel(0, 4);
+    const int maand = deel(5, 2);
+    const int dag = deel(8, 2);
     if (jaar == 0 || maand == 0 || dag == 0) return DateTime{};
     return EncodeDate(jaar, maand, dag).value_or(DateTime{});
 }
