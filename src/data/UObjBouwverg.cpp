@@ -4,6 +4,7 @@
 
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
+#include "data/UObjVooraf.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -115,6 +116,15 @@ bool TObjBouwverg::IsVerleend(std::string_view code, std::string_view tabel) {
 }
 
 void TObjBouwverg::LeesAanvraagInfo(std::string_view moduleCode, long long sleutel) {
+    if (const auto* bekend = FVooraf ? FVooraf->ZoekAanvraagInfo(moduleCode, sleutel) : nullptr) {
+        const TVooraf::AanvraagInfo info = bekend->value_or(TVooraf::AanvraagInfo{});
+        FOloNummer = info.oloNummer;
+        FDmsZaakcode = info.dmsZaakcode;
+        FInrichtingnaam = info.inrichtingnaam;
+        FStatus = info.status;
+        FHeeftBezwaarBeroep = info.heeftBezwaarBeroep;
+        return;
+    }
     db::Dataset& query = *FQuery;
     const rij::Sluiter sluiter(query);
     query.Open(

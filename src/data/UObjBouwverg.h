@@ -12,6 +12,7 @@
 namespace zr {
 
 class TOpzoekCache;
+class TVooraf;
 
 // Category text of the detail reader: the case object then shows the establishment name.
 inline constexpr std::string_view kCategorieDetails = "Details";
@@ -36,6 +37,8 @@ class TObjBouwverg : public TZaroClass {
     // Code-table lookups are remembered in `cache` when one is given (borrowed; may be null).
     // Set it before Koppel, so that the setting TObjMilieuverg reads there is remembered too.
     void ZetCache(TOpzoekCache* cache) { FCache = cache; }
+    // All-applications info read beforehand for a set of cases (borrowed; may be null).
+    void ZetVooraf(const TVooraf* vooraf) { FVooraf = vooraf; }
 
     // DvIpmOms of the first row of `sql` on TblTemp; "overig" when there is no row or it is
     // empty. TblTemp is closed on every path.
@@ -79,6 +82,7 @@ class TObjBouwverg : public TZaroClass {
                                  const db::Params& params);
 
     TOpzoekCache* FCache = nullptr;
+    const TVooraf* FVooraf = nullptr;
 
   private:
     std::string Werkzaamheid(std::string_view tabel, long long sleutel);

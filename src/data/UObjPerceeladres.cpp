@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "data/UObjRij.h"
+#include "data/UObjVooraf.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -50,6 +51,12 @@ void TObjPerceeladres::LeesLokatie(long long sleutel) {
 
 void TObjPerceeladres::LeesCoordinaten(long long sleutel, std::string& x, std::string& y,
                                        std::string& polygoon) {
+    if (const auto* bekend = FVooraf ? FVooraf->ZoekCoordinaten(sleutel) : nullptr) {
+        x = *bekend ? (*bekend)->x : std::string();
+        y = *bekend ? (*bekend)->y : std::string();
+        polygoon = *bekend ? (*bekend)->polygoon : std::string();
+        return;
+    }
     db::Dataset& query = *FQuery;
     const rij::Sluiter sluiter(query);
     query.Open(
@@ -68,6 +75,11 @@ void TObjPerceeladres::LeesCoordinaten(long long sleutel, std::string& x, std::s
 }
 
 void TObjPerceeladres::LeesGemeente(long long sleutel) {
+    if (const auto* bekend = FVooraf ? FVooraf->ZoekGemeente(sleutel) : nullptr) {
+        FGemeenteId = *bekend ? (*bekend)->id : std::string();
+        FGemeenteNaam = *bekend ? (*bekend)->naam : std::string();
+        return;
+    }
     db::Dataset& query = *FQuery;
     const rij::Sluiter sluiter(query);
     query.Open(

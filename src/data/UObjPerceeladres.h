@@ -8,6 +8,8 @@
 
 namespace zr {
 
+class TVooraf;
+
 // The location of one permit case: address, cadastral parcel, the parcel's stored coordinates
 // and outline, and its municipality. The coordinates keep the text form the database gives;
 // the publication layer converts them afterwards (ZetPerceeladres of TCoordinaten).
@@ -24,6 +26,10 @@ class TObjPerceeladres : public TZaroClass {
     void LeesGemeente(long long sleutel);
     // "1234ab" -> "1234 AB": four characters, a blank, the 5th and 6th in capitals.
     static std::string NormaliseerPostcode(std::string_view postcode);
+
+    // Lookups read beforehand for a set of cases (borrowed; may be null): a key found there
+    // needs no query of its own.
+    void ZetVooraf(const TVooraf* vooraf) { FVooraf = vooraf; }
 
     std::string FStraat;
     std::string FHuisnummer;
@@ -47,6 +53,8 @@ class TObjPerceeladres : public TZaroClass {
     void LeesAdres(const db::Dataset& dataset);
     // Coordinates, outline and municipality of the parcel address `sleutel`.
     void LeesLokatie(long long sleutel);
+
+    const TVooraf* FVooraf = nullptr;
 };
 
 // The parcel-address reader of the H, M and W case views: the key column is

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "data/UObjOpzoekCache.h"
+#include "data/UObjVooraf.h"
 #include "platform/db/DateTime.h"
 #include "publication/UCoordinaten.h"
 #include "publication/list/UObjPublicatieVerzoeken.h"
@@ -48,6 +49,9 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // The period parameters followed by the municipality filter's values and `extra`.
     db::Params Parameters(bool periode, const db::Params& extra = {}) const;
     std::string ProcedureNaam(long long sleutel);
+    // Reads the per-case lookups of the open case query's publishable rows beforehand, then
+    // goes back to its first row.
+    void LeesVooraf(char module);
 
     std::unique_ptr<TCoordinaten> FCoordinaten;  // only while SelecteerAanvragen runs
     TGemeenteFilter FGemeente;
@@ -55,6 +59,7 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     DateTime FTotMet;
     TOpzoekCache FCache;  // code-table descriptions, for every case record of this call
     std::unordered_map<long long, std::string> FProcedureNamen;
+    TVooraf FVooraf;  // lookups of the case query being walked; cleared after it
 };
 
 }  // namespace zr

@@ -2,7 +2,9 @@
 // the category's event, each row matched against the publishable kinds.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/UObjHorecaverg.h"
 #include "data/UObjMilieuverg.h"
@@ -212,7 +214,9 @@ void TObjaanvragen::SelecteerModule(char module) {
             extra.push_back({query.parameter, std::string(query.waarde)});
         zaken.Open(std::string(query.statement) + FGemeente.sql + query.suffix + query.order,
                    Parameters(true, extra));
+        LeesVooraf(module);
         KoppelSoorten(SoortKolom(module), module, query.tekst, query.categorie);
+        FVooraf.Leeg();
     }
     switch (module) {
         case 'B':
@@ -244,12 +248,62 @@ bool TObjaanvragen::SoortGepubliceerd(std::string_view soortveld) const {
     return !zaken.Eof() && FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld)) > 0;
 }
 
+namespace {
+
+// The module code of VwFrmAlleAanvragen that the module's case object asks for.
+std::string_view AanvraagModuleCode(const char& module) {
+    switch (module) {
+        case 'H':
+            return kAanvraagModuleHoreca;
+        case 'M':
+            return kAanvraagModuleMilieu;
+        default:
+            return std::string_view(&module, 1);
+    }
+}
+
+// The key the case's objects will look up by, when it reads as one. A value that does not
+// convert is left to the object's own read, which reports it at that row.
+std::optional<long long> Sleutel(const db::Dataset& zaken, std::string_view kolom, bool nullIs0) {
+    const db::Field veld = zaken.FieldByName(kolom);
+    if (veld.IsNull()) return nullIs0 ? std::optional<long long>(0) : std::nullopt;
+    try {
+        return veld.AsInteger();
+    } catch (const db::ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void TObjaanvragen::LeesVooraf(char module) {
+    db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    const char* soortveld = SoortKolom(module);
+    // B and O read their parcel key from DNPERCEELKEY and skip a NULL one; the other modules
+    // read DNKEYPERCEELADRESSEN as an integer, NULL being 0.
+    const bool basis = module == 'B' || module == 'O';
+    const char* perceelkolom = basis ? "DNPERCEELKEY" : "DNKEYPERCEELADRESSEN";
+    std::vector<long long> percelen;
+    std::vector<long long> zaaksleutels;
+    for (; !zaken.Eof(); zaken.Next()) {
+        if (FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld)) == 0) continue;
+        if (const auto perceel = Sleutel(zaken, perceelkolom, !basis)) percelen.push_back(*perceel);
+        if (const auto zaak = Sleutel(zaken, "DNKEY", true)) zaaksleutels.push_back(*zaak);
+    }
+    zaken.First();
+    if (percelen.empty() && zaaksleutels.empty()) return;
+    FVooraf.LeesLokaties(FDatamodule->TblTemp, percelen);
+    FVooraf.LeesAanvraagInfo(FDatamodule->TblTemp, AanvraagModuleCode(module), zaaksleutels);
+}
+
 void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char categorie,
                                     std::string_view soort, std::string_view ipmType) {
     const db::Dataset& zaak = FDatamodule->TblPublAanvrVergunningen;
     std::unique_ptr<TObjPublicatieVerzoek> verzoek = NieuwVerzoek(module);
     // Before Koppel: the environment record reads a setting there that the cache keeps.
     verzoek->FVergunning->ZetCache(&FCache);
+    verzoek->FVergunning->ZetVooraf(&FVooraf);
+    verzoek->FPerceeladres->ZetVooraf(&FVooraf);
     verzoek->Koppel(*FDatamodule);
     verzoek->FPerceeladres->Lees(zaak);
     if (FCoordinaten) FCoordinaten->ZetPerceeladres(*verzoek->FPerceeladres);

@@ -71,6 +71,7 @@ void TObjaanvragen::SelecteerProcedures(char module) {
         zaken.Open(std::string(soort.zaakQuery) + FGemeente.sql + soort.soortConditie +
                        " order by DDONTVANGSTDATUM, DNKEY",
                    Parameters(true, {{"Soort", kind->Sleutel}}));
+        LeesVooraf(module);
         for (; !zaken.Eof(); zaken.Next()) {
             const long long sleutel = rij::Geheel(zaken, "DNKEY");
             const long long huidig = HuidigeProcedure(sleutel, soort.sleutelkolom);
@@ -78,6 +79,7 @@ void TObjaanvragen::SelecteerProcedures(char module) {
             if (ProcedureGepubliceerd(stappen, {{"Sleutel", sleutel}}, huidig, naam))
                 VoegAanvraagToe(module, soort.tekst, 'P', naam);
         }
+        FVooraf.Leeg();
     }
 }
 
