@@ -476,6 +476,59 @@ TEST_P(SelectieTest, EntriesGetCoordinatesOfTheInstallationsSystem) {
     EXPECT_EQ(adres.FYCoordinaat, "52.123456");
 }
 
+// The locations and the all-applications info of a case query are read for all its cases at
+// once; every entry must still get exactly its own case's values.
+TEST_P(SelectieTest, EntriesGetTheirOwnLocationAndApplicationInfo) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Soort("TBSOORTHORVERG", "4", "Cafe", "T");
+    Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"},
+                                 {"DNXCOORDINAAT", "155000"},
+                                 {"DNYCOORDINAAT", "463000"},
+                                 {"DVGMLPOLYGOON", Q("<gml/>")}});
+    Insert(
+        "VWFRMLOKATIES",
+        {{"DNKEYPERCEELADRESSEN", "10"}, {"DVGEMEENTEID", Q("0344")}, {"DVGEMEENTENAAM", Q("U")}});
+    Insert(
+        "VWFRMLOKATIES",
+        {{"DNKEYPERCEELADRESSEN", "11"}, {"DVGEMEENTEID", Q("0363")}, {"DVGEMEENTENAAM", Q("A")}});
+    const auto info = [this](int sleutel, const char* module, const char* status) {
+        Insert("VWFRMALLEAANVRAGEN", {{"DNKEYMODULE", std::to_string(sleutel)},
+                                      {"DVMODULE", Q(module)},
+                                      {"DVSTATUS", Q(status)},
+                                      {"DLBEZWAARBEROEP", Q("T")}});
+    };
+    info(1, "B", "een");
+    info(8, "C", "acht");
+    info(8, "B", "niet van horeca");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDBESLUITDATUM", D("2024-03-09")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-03")}});
+    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-04")}});
+    Bouw(4, 1, {{"DDPUBLAANVRG", D("2024-03-05")}});
+    Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 10 where DNKEY in (1, 2)");
+    Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 11 where DNKEY = 3");
+    Horeca(7, 4, {{"DDAANVRAAGDATUM", D("2024-03-06")}});
+    Horeca(8, 4, {{"DDAANVRAAGDATUM", D("2024-03-07")}, {"DNKEYPERCEELADRESSEN", "10"}});
+    Selecteer("BH", "AV");
+    std::vector<std::string> uit;
+    for (const auto& verzoek : aanvragen_->Verzoeken()) {
+        const TObjPerceeladres& a = *verzoek->FPerceeladres;
+        const TObjBouwverg& z = *verzoek->FVergunning;
+        uit.push_back(z.FCategorie + std::to_string(z.FSleutel) + " " + a.FXCoordinaat + "|" +
+                      a.FYCoordinaat + "|" + a.FPolygoon + "|" + a.FGemeenteId + "|" +
+                      a.FGemeenteNaam + "|" + z.FStatus + "|" +
+                      (z.FHeeftBezwaarBeroep ? "T" : "F"));
+    }
+    EXPECT_EQ(uit, (std::vector<std::string>{
+                       "A1 155000|463000|<gml/>|0344|U|een|T",
+                       "A2 155000|463000|<gml/>|0344|U||F",
+                       "A3 |||0363|A||F",
+                       "A4 ||||||F",
+                       "V1 155000|463000|<gml/>|0344|U|een|T",
+                       "A7 ||||||F",
+                       "A8 155000|463000|<gml/>|0344|U|acht|T",
+                   }));
+}
+
 ZR_LIJST_DB_TEST_SUITE(SelectieTest);
 
 }  // namespace
