@@ -69,12 +69,10 @@ public:
     std::string zr_getpublicatie_detail(std::string_view sleutel, std::string_view module);
     void SchrijfDetail(long long sleutel, char module);
     void SchrijfDetailMeta();
-    void SchrijfContact(std::string_view element, const TObjContactadres& contact);
     // Adds `naam` when `altijd` or the contact exists; with a contact, its ten fields named
     // `prefix` + suffix (the postcode without blanks).
     void SchrijfContact(const TObjContactadres* contact, std::string_view prefix, bool altijd,
                         std::string_view naam);
-    void SchrijfVergunningGegevens(TDetailGegevens& gegevens);
     void SchrijfVergunningGegevens(const TObjBouwverg& vergunning);
     void SchrijfBezwaarBeroep(const TBezwaarBeroep* record);
     void SchrijfToetsing(const std::vector<TToetsing>& lijst);

@@ -5,7 +5,6 @@
 #include "data/UObjBouwverg.h"
 #include "data/UObjContactadres.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/detail/UDetailGegevens.h"
 #include "worker/UPublicatieZaroWorker.h"
 
 namespace zr {
@@ -16,18 +15,7 @@ constexpr std::string_view kDatumPatroon = "yyyy-mm-dd";
 // The web site shows the activity in one line of this many characters.
 constexpr std::size_t kBouwwerkzaamheidLengte = 100;
 
-std::string_view ContactPrefix(std::string_view element) {
-    if (element == "Aanvrager") return "Avr";
-    if (element == "Architect") return "Arc";
-    return {};
-}
-
 }  // namespace
-
-void TPublicatieZaroWorker::SchrijfContact(std::string_view element,
-                                           const TObjContactadres& contact) {
-    SchrijfContact(&contact, ContactPrefix(element), true, element);
-}
 
 void TPublicatieZaroWorker::SchrijfContact(const TObjContactadres* contact, std::string_view prefix,
                                            bool altijd, std::string_view naam) {
@@ -49,10 +37,6 @@ void TPublicatieZaroWorker::SchrijfContact(const TObjContactadres* contact, std:
     waarde("Huisnummertoevoeging", contact->FHuisnrToevoeging);
     waarde("Postcode", DropSpaces(contact->Postcode()));
     waarde("Plaats", contact->FPlaats);
-}
-
-void TPublicatieZaroWorker::SchrijfVergunningGegevens(TDetailGegevens& gegevens) {
-    SchrijfVergunningGegevens(gegevens.Vergunning());
 }
 
 void TPublicatieZaroWorker::SchrijfVergunningGegevens(const TObjBouwverg& vergunning) {

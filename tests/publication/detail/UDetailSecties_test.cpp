@@ -167,6 +167,25 @@ TEST_P(DetailSecties, Architect) {
 
     db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (3, 123, NULL, 'ARC')");
     EXPECT_EQ(Element(Detail(), "Architect"), "");
+
+    // Of two architect links only the first is shown.
+    db.Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
+    db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (4, 123, 900, 'ARC')");
+    db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (5, 123, 901, 'ARC')");
+    EXPECT_EQ(Element(Detail(), "Architect"), BouwArchitect());
+}
+
+// A hospitality case whose kind of business and decision code have no description: the fixed
+// activity keeps its trailing blank, the decision stays empty.
+TEST_P(DetailSecties, HorecaWithoutDescriptions) {
+    db.Exec(
+        "INSERT INTO VWHORECAVERGSTRAAT (DNKEY, DVVERGNUMMER, DNKEYSOORTONDERNEMING,"
+        " DVCODEAARDBESLUIT) VALUES (210, 'H-1', 99, 'ZZ')");
+    const std::string xml = Detail("210", "H");
+    EXPECT_EQ(Element(xml, "Bouwwerkzaamheid"),
+              "<Bouwwerkzaamheid>het uitbaten van een </Bouwwerkzaamheid>");
+    EXPECT_EQ(Element(xml, "AardBesluit"), "<AardBesluit/>");
+    EXPECT_EQ(Element(xml, "IPMType"), "<IPMType>overig</IPMType>");
 }
 
 // The activity text is cut to 100 characters, never inside a character.
