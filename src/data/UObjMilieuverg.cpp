@@ -39,6 +39,16 @@ void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,
 
 DateTime TObjMilieuverg::LeesOntwerpbesluitdatum(long long sleutel) {
     if (Trim(FStapOntwerpbesluit).empty()) return DateTime{};
+    if (FCache != nullptr) {
+        const DateTime* bekend = FCache->ZoekOntwerpbesluitdatum(FStapOntwerpbesluit, sleutel);
+        if (bekend != nullptr) return *bekend;
+    }
+    const DateTime datum = LeesStapDatum(sleutel);
+    if (FCache != nullptr) FCache->BewaarOntwerpbesluitdatum(FStapOntwerpbesluit, sleutel, datum);
+    return datum;
+}
+
+DateTime TObjMilieuverg::LeesStapDatum(long long sleutel) {
     db::Dataset& query = FDatamodule->TblTemp;
     const rij::Sluiter sluiter(query);
     query.Open(

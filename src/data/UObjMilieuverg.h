@@ -22,6 +22,9 @@ class TObjMilieuverg : public TObjBouwverg {
     DateTime LeesOntwerpbesluitdatum(long long sleutel);
 
     std::string FStapOntwerpbesluit;
+
+  private:
+    DateTime LeesStapDatum(long long sleutel);
 };
 
 class TObjPerceeladresMilieu : public TObjPerceeladresModule {};

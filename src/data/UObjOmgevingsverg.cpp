@@ -1,5 +1,9 @@
 #include "data/UObjOmgevingsverg.h"
 
+#include <string>
+#include <vector>
+
+#include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
 
 namespace zr {
@@ -26,6 +30,13 @@ void TObjOmgevingsverg::Lees(const db::Dataset& dataset, std::string_view module
 
 void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
     if (!FIpmActiviteiten) FIpmActiviteiten.emplace();
+    if (FCache != nullptr) {
+        if (const auto* bekend = FCache->ZoekIpmActiviteiten(sleutel)) {
+            FIpmActiviteiten->insert(FIpmActiviteiten->end(), bekend->begin(), bekend->end());
+            return;
+        }
+    }
+    std::vector<std::string> gelezen;
     db::Dataset& query = FDatamodule->TblTemp;
     const rij::Sluiter sluiter(query);
     query.Open(
@@ -35,8 +46,10 @@ void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
         "and TbSrtToestemming.DvIpmactiviteit is not null ",
         {{"key", sleutel}});
     for (query.First(); !query.Eof(); query.Next()) {
-        FIpmActiviteiten->push_back(rij::Tekst(query, "DvIpmactiviteit"));
+        gelezen.push_back(rij::Tekst(query, "DvIpmactiviteit"));
     }
+    FIpmActiviteiten->insert(FIpmActiviteiten->end(), gelezen.begin(), gelezen.end());
+    if (FCache != nullptr) FCache->BewaarIpmActiviteiten(sleutel, std::move(gelezen));
 }
 
 }  // namespace zr

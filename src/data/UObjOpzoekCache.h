@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/db/DateTime.h"
 
 namespace zr {
 
@@ -21,9 +24,22 @@ class TOpzoekCache {
     void Bewaar(std::string_view soort, std::string_view sleutel, std::string waarde);
     std::size_t Size() const { return entries_.size(); }
 
+    // Per-case lookups of the environment and environmental-planning records: a case listed in
+    // several categories is read again for each, with the same answer. Null when not yet read.
+    const DateTime* ZoekOntwerpbesluitdatum(std::string_view stap, long long zaak) const;
+    void BewaarOntwerpbesluitdatum(std::string_view stap, long long zaak, DateTime datum);
+    const std::vector<std::string>* ZoekIpmActiviteiten(long long zaak) const;
+    void BewaarIpmActiviteiten(long long zaak, std::vector<std::string> activiteiten);
+
   private:
     static std::string Sleutel(std::string_view soort, std::string_view sleutel);
     std::unordered_map<std::string, std::string> entries_;
+    struct StapDatum {
+        std::string stap;
+        DateTime datum;
+    };
+    std::unordered_map<long long, StapDatum> ontwerpbesluitdatums_;
+    std::unordered_map<long long, std::vector<std::string>> ipmActiviteiten_;
 };
 
 // The remembered result of a lookup when `cache` has one, else `zoek()`, remembered from then

@@ -112,6 +112,27 @@ TEST_P(MilieuvergTest, CachedSettingIsReadOncePerCall) {
     EXPECT_EQ(tweede.FStapOntwerpbesluit, "ONTWERP BESLUIT");
 }
 
+// A case listed in several categories asks for its draft-decision step once per call; another
+// step name is another question.
+TEST_P(MilieuvergTest, CachedDraftDecisionDateIsPerCaseAndStep) {
+    Stap("'Ontwerp Besluit'");
+    TOpzoekCache cache;
+    TObjMilieuverg zaak;
+    zaak.ZetCache(&cache);
+    zaak.Koppel(Dm());
+    EXPECT_EQ(zaak.LeesOntwerpbesluitdatum(1), *EncodeDate(2009, 4, 1));
+    EXPECT_TRUE(zaak.LeesOntwerpbesluitdatum(2).IsZero());
+    Exec("UPDATE TBTERMIJNBEWSTAPPEN SET DDAFGEHANDELD = '2009-06-01'");
+    EXPECT_EQ(zaak.LeesOntwerpbesluitdatum(1), *EncodeDate(2009, 4, 1));
+    EXPECT_TRUE(zaak.LeesOntwerpbesluitdatum(2).IsZero());
+    zaak.FStapOntwerpbesluit = "BESLUIT";
+    EXPECT_EQ(zaak.LeesOntwerpbesluitdatum(1), *EncodeDate(2009, 6, 1));
+    // Without a cache the step table is asked every time.
+    TObjMilieuverg zonder;
+    zonder.Koppel(Dm());
+    EXPECT_EQ(zonder.LeesOntwerpbesluitdatum(2), *EncodeDate(2009, 6, 1));
+}
+
 ZR_OBJ_DB_TEST_SUITE(MilieuvergTest);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/UObjOpzoekCache.h"
 #include "data/UObjTestDb.h"
 
 namespace zr {
@@ -93,6 +94,29 @@ TEST_P(OmgevingsvergTest, ActivitiesAreAppended) {
     zaak.LeesIpmActiviteiten(2);
     zaak.LeesIpmActiviteiten(2);
     EXPECT_EQ(*zaak.FIpmActiviteiten, (std::vector<std::string>{"kappen", "kappen"}));
+}
+
+TEST_P(OmgevingsvergTest, CachedActivitiesAreAppendedAsRead) {
+    TOpzoekCache cache;
+    TObjOmgevingsverg eerste;
+    eerste.ZetCache(&cache);
+    eerste.Koppel(Dm());
+    eerste.LeesIpmActiviteiten(1);
+    eerste.LeesIpmActiviteiten(3);
+    Exec("DELETE FROM TBTOESTEMMINGEN");
+    TObjOmgevingsverg tweede;
+    tweede.ZetCache(&cache);
+    tweede.Koppel(Dm());
+    tweede.LeesIpmActiviteiten(1);
+    tweede.LeesIpmActiviteiten(1);
+    tweede.LeesIpmActiviteiten(3);
+    EXPECT_EQ(*eerste.FIpmActiviteiten, (std::vector<std::string>{"bouwen", "kappen"}));
+    EXPECT_EQ(*tweede.FIpmActiviteiten,
+              (std::vector<std::string>{"bouwen", "kappen", "bouwen", "kappen"}));
+    TObjOmgevingsverg zonder;
+    zonder.Koppel(Dm());
+    zonder.LeesIpmActiviteiten(1);
+    EXPECT_TRUE(zonder.FIpmActiviteiten->empty());
 }
 
 ZR_OBJ_DB_TEST_SUITE(OmgevingsvergTest);
