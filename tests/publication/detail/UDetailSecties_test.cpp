@@ -61,6 +61,12 @@ TEST_P(DetailSecties, ProcedurestappenModes) {
     // No settings row at all.
     db.Exec("DELETE FROM TBINITIALISATIE WHERE DVITEM = 'Procedurestappen'");
     EXPECT_EQ(Element(Detail(), "Toetsing"), "");
+
+    // The last step is also the only one.
+    Instelling("RUVO-STATUSINFO", "Procedurestappen", "N2", "1");
+    db.Exec("DELETE FROM VWFRMTERMIJNBEWSTAPPEN WHERE DVTRMOMSCHRIJVING <> 'Ontvangst'");
+    EXPECT_EQ(Element(Detail(), "Toetsing"),
+              "<Toetsing>" + Stap("Regulier", "Ontvangst", "2009-01-05") + "</Toetsing>");
 }
 
 TEST_P(DetailSecties, AdviezenModes) {
