@@ -59,10 +59,8 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_detail(std::string_view sleu
     bool invoerGoed = false;
     try {
         invoerGoed = ControleerDetailInvoer(sleutel, module);
-    } catch (const std::exception& fout) {
-        // A failing check query refuses the request with the code as it stands (normally 999);
-        // the reason goes to the log for the operator.
-        Log(3, std::string("Fout bij controle invoer: ") + fout.what());
+    } catch (const std::exception&) {
+        // A failing check query refuses the request with the code as it stands (normally 999).
         invoerGoed = false;
     }
     if (invoerGoed) FStelsel = CoordinatenSysteem();
