@@ -54,13 +54,13 @@ std::string TPublicatieZaroWorker::zr_getpublicatie_lijst(std::string_view vanaf
     Log(3, "Test parameter");
     bool geldig = false;
     try {
-        geldig =
-            ControleerLijstInvoer(vanaf, totmet) && ControleerModules() && ControleerCategorieen();
-    } catch (const std::exception& fout) {
-        // The processing code keeps what it had; the reason is only of use to the operator.
-        Log(3, std::string("Fout bij controle invoer: ") + fout.what());
+        geldig = ControleerLijstInvoer(vanaf, totmet);
+    } catch (const std::exception&) {
+        // A failing check query refuses the request with the code as it stands (normally 999).
         geldig = false;
     }
+    // An error in these two is a database failure like any later one and leaves the operation.
+    geldig = geldig && ControleerModules() && ControleerCategorieen();
 
     FParser->AddValue(FDocument, "DatumVanaf", FormatDateTime("yyyy-mm-dd", FDatumVanaf));
     FParser->AddValue(FDocument, "DatumTotMet", FormatDateTime("yyyy-mm-dd", FDatumTotMet));

@@ -225,7 +225,16 @@ TEST_P(LijstTest, AnExceptionInTheChecksKeepsTheOpenCode) {
     EXPECT_EQ(Element(xml, "Verwerkingscode"), "<Verwerkingscode>999</Verwerkingscode>");
     EXPECT_EQ(Element(xml, "legenda"), "<legenda/>");
     EXPECT_NE(xml.find("</Meta><Aanvragen/></Document>"), std::string::npos);
-    EXPECT_TRUE(Gelogd("Foutcode 999"));
+    // The refusal is logged as any other: the code and an empty line, nothing in between.
+    std::vector<std::string> regels;
+    for (const std::string& regel : Home().LogRegels()) {
+        if (regel.rfind("TPublicatieZaroWorker - ", 0) == 0) regels.push_back(regel);
+    }
+    ASSERT_GE(regels.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(regels.end() - 3, regels.end()),
+              (std::vector<std::string>{"TPublicatieZaroWorker - Test parameter",
+                                        "TPublicatieZaroWorker - Foutcode 999",
+                                        "TPublicatieZaroWorker - "}));
 }
 
 TEST_P(LijstTest, FailedSetUpLeavesOutTheMetaBlock) {
