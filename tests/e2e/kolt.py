@@ -11,7 +11,6 @@ Paths come from the environment CTest sets (ZR_SOURCE_DIR, ZR_KOLTSERVER, ZR_SER
 without it they are looked up relative to this file in build/.
 """
 
-import glob
 import http.client
 import os
 import re
@@ -120,7 +119,7 @@ class Response:
 
 class KoltHome:
     """A temporary home folder: KOLT.INI, WebServices/Zr_Publicatie.so and a SQLite database
-    built from tests/fixtures/schema/*.sql plus the settings of tests/e2e/settings.sql."""
+    built from tests/fixtures/schema.sql plus the settings of tests/e2e/settings.sql."""
 
     def __init__(self, log_level=7, target_namespace=None, service=None, settings=True,
                  user=None, password=None):
@@ -173,7 +172,7 @@ class KoltHome:
 
     # ---- database
     def _build_database(self, settings):
-        files = sorted(glob.glob(os.path.join(source_dir(), "tests", "fixtures", "schema", "*.sql")))
+        files = [os.path.join(source_dir(), "tests", "fixtures", "schema.sql")]
         if settings:
             files.append(os.path.join(_HERE, "settings.sql"))
         with sqlite3.connect(self.database) as db:

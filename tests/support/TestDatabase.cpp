@@ -209,32 +209,24 @@ std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info) {
 }
 
 std::vector<std::string> SchemaStatements() {
-    const std::filesystem::path folder =
-        std::filesystem::path(ZR_SOURCE_DIR) / "tests" / "fixtures" / "schema";
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.path().extension() == ".sql") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    const std::filesystem::path file =
+        std::filesystem::path(ZR_SOURCE_DIR) / "tests" / "fixtures" / "schema.sql";
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
     std::vector<std::string> statements;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::string statement;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const auto last = line.find_last_not_of(" \t");
-            if (last != std::string::npos && line[last] == ';') {
-                statement += line.substr(0, last);
-                if (!BlankOrComment(statement)) statements.push_back(statement);
-                statement.clear();
-            } else {
-                statement += line + '\n';
-            }
+    std::string statement;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto last = line.find_last_not_of(" \t");
+        if (last != std::string::npos && line[last] == ';') {
+            statement += line.substr(0, last);
+            if (!BlankOrComment(statement)) statements.push_back(statement);
+            statement.clear();
+        } else {
+            statement += line + '\n';
         }
-        if (!BlankOrComment(statement)) statements.push_back(statement);
     }
+    if (!BlankOrComment(statement)) statements.push_back(statement);
     return statements;
 }
 

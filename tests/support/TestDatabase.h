@@ -20,7 +20,7 @@ std::string BackendName(Backend b);  // "Sqlite", "Postgres", "Odbc"
 std::vector<Backend> AvailableBackends();
 std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info);
 
-// A fresh database with the fixture schema (tests/fixtures/schema/*.sql, in file-name order)
+// A fresh database with the fixture schema (tests/fixtures/schema.sql)
 // applied, in a private temporary folder. PostgreSQL databases are copied from a template that
 // is built once per process; both are dropped again.
 class TestDatabase {
