@@ -9,7 +9,7 @@ namespace zr {
 
 // One element of a response document: a name, a text and ordered children; no attributes.
 class TXMLItem {
-public:
+  public:
     explicit TXMLItem(std::string name, TXMLItem* parent = nullptr)
         : name_(std::move(name)), parent_(parent) {}
 
@@ -21,7 +21,7 @@ public:
     TXMLItem& Append(std::string name);
     void Clear(std::string name);  // drops children and text, renames
 
-private:
+  private:
     std::string name_;
     std::string text_;
     TXMLItem* parent_;
@@ -30,7 +30,7 @@ private:
 
 // Builds a response document element by element and writes it in its exact compact text form.
 class TBexParser {
-public:
+  public:
     TXMLItem& CreateDocument(std::string_view rootName);
     // Appends under parent, or under the document root when parent is null.
     TXMLItem& AddItem(TXMLItem* parent, std::string_view name);
@@ -39,14 +39,16 @@ public:
     // The declaration line, CR LF and the root element; the last written text is kept.
     const std::string& GetXML();
 
-    bool CrLfInAsString = true;  // the publication worker switches it off; only the compact form is written
+    bool CrLfInAsString =
+        true;  // the publication worker switches it off; only the compact form is written
 
-private:
+  private:
     TXMLItem root_{""};
     std::string text_;
 };
 
-// Escapes an element text as the writer does: CDATA passes unchanged, & < > " escaped, CR LF -> <br/>.
+// Escapes an element text as the writer does: CDATA passes unchanged, & < > " escaped, CR LF ->
+// <br/>.
 std::string EscapeElementText(std::string_view text);
 
 }  // namespace zr

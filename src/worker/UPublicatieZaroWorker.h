@@ -22,7 +22,7 @@ inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
 // members in publication/list/, the detail members in publication/detail/, and what both share
 // (meta writers, the location writer) in publication/.
 class TPublicatieZaroWorker : public TZaroWorker2 {
-public:
+  public:
     explicit TPublicatieZaroWorker(std::string dllNaam = GetDllNaam())
         : TZaroWorker2(std::move(dllNaam)) {}
     std::string_view ClassName() const override { return "TPublicatieZaroWorker"; }
@@ -49,7 +49,8 @@ public:
     void MetaGetal(TXMLItem& ouder, std::string_view item, double standaard,
                    std::string_view element);
     void MetaMeerInfo(TXMLItem& ouder);
-    // The stored text (as stored) when it equals one of `toegestaan` ignoring case, else `standaard`.
+    // The stored text (as stored) when it equals one of `toegestaan` ignoring case, else
+    // `standaard`.
     void MetaKeuze(TXMLItem& ouder, std::string_view item,
                    std::initializer_list<std::string_view> toegestaan, std::string_view standaard,
                    std::string_view element);
@@ -86,7 +87,7 @@ public:
     DateTime DatumVanaf() const { return FDatumVanaf; }
     DateTime DatumTotMet() const { return FDatumTotMet; }
 
-protected:
+  protected:
     TXMLItem* FAanvragen = nullptr;
     std::string FModules;
     std::string FStelsel = "R";

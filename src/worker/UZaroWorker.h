@@ -15,7 +15,7 @@ class TObjPublicatieVerzoek;
 
 // The request worker: owns the XML builder and the data module of one call.
 class TZaroWorker {
-public:
+  public:
     virtual ~TZaroWorker();  // frees the data module, then the parser
 
     virtual TXMLItem& AddPerceeladresgegevens(TXMLItem& parent) = 0;
@@ -31,7 +31,7 @@ public:
     TBexParser* Parser() { return FParser.get(); }
     TdmZaro* Datamodule() { return FDatamodule.get(); }
 
-protected:
+  protected:
     TXMLItem* FDocument = nullptr;
     TXMLItem* FVerwerkingscode = nullptr;
     std::unique_ptr<TBexParser> FParser;
