@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/SluitBijEinde.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DateTime.h"
 
@@ -23,16 +24,7 @@ inline bool IsNull(const db::Dataset& dataset, std::string_view kolom) {
 }
 
 // Closes the dataset when the scope ends, also when an exception passes through.
-class Sluiter {
-  public:
-    explicit Sluiter(db::Dataset& dataset) : dataset_(dataset) {}
-    ~Sluiter() { dataset_.Close(); }
-    Sluiter(const Sluiter&) = delete;
-    Sluiter& operator=(const Sluiter&) = delete;
-
-  private:
-    db::Dataset& dataset_;
-};
+using Sluiter = SluitBijEinde;
 
 std::string GeheelTekst(long long waarde);
 // The parameter values as one text, to remember a lookup's result under.
