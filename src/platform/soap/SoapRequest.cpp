@@ -168,7 +168,27 @@ bool IsNil(pugi::xml_node element) {
     return false;
 }
 
-std::string ParameterValue(pugi::xml_node element, const std::string& name) {
+// The independent element an encoded parameter refers to with href="#id"; SOAP encoding places
+// such elements directly in the Body. One hop only: a reference to a reference is refused.
+pugi::xml_node Referenced(pugi::xml_node body, pugi::xml_node element, const std::string& name) {
+    const pugi::xml_attribute href = element.attribute("href");
+    if (!href) return element;
+    const std::string_view target = href.value();
+    if (!target.starts_with('#') || element.first_child()) {
+        Refuse("Parameter '" + name + "' has an unusable reference");
+    }
+    for (pugi::xml_node child = body.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element &&
+            target.substr(1) == child.attribute("id").value()) {
+            if (child.attribute("href")) Refuse("Parameter '" + name + "' refers to a reference");
+            return child;
+        }
+    }
+    Refuse("Parameter '" + name + "' refers to '" + Shown(target) + "', which the Body lacks");
+}
+
+std::string ParameterValue(pugi::xml_node body, pugi::xml_node parameter, const std::string& name) {
+    const pugi::xml_node element = Referenced(body, parameter, name);
     if (IsNil(element)) return {};
     std::string value;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -230,7 +250,7 @@ std::vector<std::string> Arguments(pugi::xml_node call, const Operation& operati
             Refuse("Parameter '" + operation.parameters[i] + "' of " + operation.name +
                    " is missing");
         }
-        arguments.push_back(ParameterValue(found[i], operation.parameters[i]));
+        arguments.push_back(ParameterValue(call.parent(), found[i], operation.parameters[i]));
     }
     return arguments;
 }

@@ -69,6 +69,17 @@ TEST(SoapRequestTest, AcceptsTheFormsClientsSend) {
          Envelope("<zr_getpublicatie_detail><PcsSleutel xsi:nil=\"true\"/><PcsModule>B</PcsModule>"
                   "</zr_getpublicatie_detail>"),
          {"", "B"}},
+        {"multiRefParameters",
+         Envelope("<zr_getpublicatie_detail><PcsSleutel href=\"#id1\"/><PcsModule href=\"#id0\"/>"
+                  "</zr_getpublicatie_detail><multiRef id=\"id0\" xsi:type=\"xsd:string\">B"
+                  "</multiRef><multiRef id=\"id1\" xsi:type=\"xsd:int\">12</multiRef>"),
+         {"12", "B"}},
+        {"otherSchemaTypes",
+         Envelope(
+             "<zr_getpublicatie_detail xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+             "<PcsSleutel xsi:type=\"xsd:int\">3</PcsSleutel>"
+             "<PcsModule xsi:type=\"enc:string\">O</PcsModule></zr_getpublicatie_detail>"),
+         {"3", "O"}},
         {"unknownParameterIgnored",
          Envelope("<zr_getpublicatie_detail><Extra>1</Extra><PcsSleutel>1</PcsSleutel>"
                   "<PcsModule>B</PcsModule></zr_getpublicatie_detail>"),
@@ -174,6 +185,21 @@ TEST(SoapRequestTest, RefusesMalformedRequestsAsClientFaults) {
          Envelope(ListCall("<a>1</a>", "b")),
          {},
          "Parameter 'PcsDatumVanaf' is not a text value"},
+        {"referenceToNothing",
+         Envelope("<zr_getpublicatie_detail><PcsSleutel href=\"#gone\"/><PcsModule>B</PcsModule>"
+                  "</zr_getpublicatie_detail>"),
+         {},
+         "Parameter 'PcsSleutel' refers to '#gone', which the Body lacks"},
+        {"referenceChain",
+         Envelope("<zr_getpublicatie_detail><PcsSleutel href=\"#a\"/><PcsModule>B</PcsModule>"
+                  "</zr_getpublicatie_detail><multiRef id=\"a\" href=\"#a\"/>"),
+         {},
+         "refers to a reference"},
+        {"referenceNotLocal",
+         Envelope("<zr_getpublicatie_detail><PcsSleutel href=\"http://x/y\"/>"
+                  "<PcsModule>B</PcsModule></zr_getpublicatie_detail>"),
+         {},
+         "has an unusable reference"},
         {"invalidUtf8", Envelope(ListCall("caf\xE9", "b")), {}, "is not valid text"},
         {"unsupportedEncoding",
          Envelope(ListCall("a", "b"), "<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?>"),
