@@ -128,6 +128,38 @@ class FaultTest(ServerTest):
             with self.subTest(action=action):
                 self.assertEqual(self.server.post(body, action).status, 200)
 
+    def test_the_dialects_of_rpc_encoded_clients_get_the_same_answer(self):
+        head = ('<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/" '
+                'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+                'xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
+                'xmlns:enc="http://schemas.xmlsoap.org/soap/encoding/"><e:Body>')
+        tail = '</e:Body></e:Envelope>'
+        dialects = {
+            "default namespace, other types": (
+                '<zr_getpublicatie_lijst xmlns="' + kolt.NAMESPACE + '">'
+                '<PcsDatumVanaf xsi:type="xsd:date">2009-01-01</PcsDatumVanaf>'
+                '<PcsDatumTotMet xsi:type="enc:string">2009-01-31</PcsDatumTotMet>'
+                '</zr_getpublicatie_lijst>'),
+            "unqualified, untyped": (
+                '<zr_getpublicatie_lijst><PcsDatumTotMet>2009-01-31</PcsDatumTotMet>'
+                '<PcsDatumVanaf>2009-01-01</PcsDatumVanaf></zr_getpublicatie_lijst>'),
+            "multiRef": (
+                '<n:zr_getpublicatie_lijst xmlns:n="' + kolt.NAMESPACE + '">'
+                '<PcsDatumVanaf href="#id0"/><PcsDatumTotMet href="#id1"/>'
+                '</n:zr_getpublicatie_lijst>'
+                '<multiRef id="id0" enc:root="0" xsi:type="xsd:string">2009-01-01</multiRef>'
+                '<multiRef id="id1" enc:root="0" xsi:type="xsd:string">2009-01-31</multiRef>'),
+        }
+        expected = result_text(self.server.post(
+            envelope(LIJST, PcsDatumVanaf="2009-01-01", PcsDatumTotMet="2009-01-31")).body)
+        for name, call in dialects.items():
+            for action in [None, soap_action(LIJST), kolt.NAMESPACE + "#" + LIJST]:
+                with self.subTest(name, action=action):
+                    response = self.server.post((head + call + tail).encode(), action)
+                    self.assertEqual(response.status, 200, response.body)
+                    self.assertEqual(response.header("content-type"), "text/xml; charset=utf-8")
+                    self.assertEqual(result_text(response.body), expected)
+
     def test_latin1_requests_are_read(self):
         body = ('<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>'
                 '<zr_getpublicatie_detail><PcsSleutel>1</PcsSleutel>'
