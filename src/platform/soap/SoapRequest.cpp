@@ -119,7 +119,12 @@ bool IsLatin1Name(std::string_view name) {
            EqualsIgnoringCase(name, "iso_8859-1") || EqualsIgnoringCase(name, "l1");
 }
 
+bool IsWindows1252Name(std::string_view name) {
+    return EqualsIgnoringCase(name, "windows-1252") || EqualsIgnoringCase(name, "cp1252");
+}
+
 bool IsSupportedEncoding(std::string_view name) {
+    if (IsWindows1252Name(name)) return true;
     for (const char* supported : {"utf-8", "utf8", "us-ascii", "ascii", "utf-16", "utf-16le",
                                   "utf-16be", "iso-8859-1", "latin1"}) {
         if (EqualsIgnoringCase(name, supported)) return true;
@@ -147,10 +152,16 @@ void Load(pugi::xml_document& document, const SoapHttpRequest& request) {
             Refuse("Unsupported character encoding '" + Shown(declared) + "'");
         }
         // Without a byte order mark or a declared encoding, the HTTP header names the charset.
-        if (declared.empty() && !HasByteOrderMark(request.body) &&
-            IsLatin1Name(Charset(request.contentType))) {
+        const bool byHeader = declared.empty() && !HasByteOrderMark(request.body);
+        const std::string charset = byHeader ? Charset(request.contentType) : std::string{};
+        if (byHeader && IsLatin1Name(charset)) {
             result = document.load_buffer(request.body.data(), request.body.size(), kOptions,
                                           pugi::encoding_latin1);
+        } else if (IsWindows1252Name(declared) || (byHeader && IsWindows1252Name(charset))) {
+            // The parser knows no code page 1252; read as UTF-8 after converting, which makes
+            // the declaration's encoding name moot.
+            const std::string utf8 = Windows1252ToUtf8(request.body);
+            result = document.load_buffer(utf8.data(), utf8.size(), kOptions, pugi::encoding_utf8);
         }
     }
     if (!result) {

@@ -111,10 +111,30 @@ TEST(SoapRequestTest, ReadsUtf16WithByteOrderMark) {
     EXPECT_EQ(Parse(utf16).arguments[0], "2009-01-01");
 }
 
-TEST(SoapRequestTest, TakesLatin1FromTheContentTypeWhenTheBodyDeclaresNothing) {
-    const std::string body = Envelope(ListCall("\xE9", "x"));
-    EXPECT_EQ(Parse(body, std::nullopt, "text/xml; charset=\"ISO-8859-1\"").arguments[0],
-              "\xC3\xA9");
+TEST(SoapRequestTest, TakesTheCharsetFromTheContentTypeWhenTheBodyDeclaresNothing) {
+    const std::string body = Envelope(ListCall("\x80\xE9", "x"));
+    const struct {
+        const char* contentType;
+        const char* first;
+    } cases[] = {
+        {"text/xml; charset=\"ISO-8859-1\"", "\xC2\x80\xC3\xA9"},
+        {"text/xml; charset=windows-1252", "\xE2\x82\xAC\xC3\xA9"},
+        {"text/xml; charset=CP1252", "\xE2\x82\xAC\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        EXPECT_EQ(Parse(body, std::nullopt, c.contentType).arguments[0], c.first);
+    }
+}
+
+TEST(SoapRequestTest, ADeclaredEncodingOutranksTheContentType) {
+    const std::string body = Envelope(ListCall("\x93"
+                                               "caf\xE9\x94",
+                                               "x"),
+                                      "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>");
+    EXPECT_EQ(Parse(body, std::nullopt, "text/xml; charset=ISO-8859-1").arguments[0],
+              "\xE2\x80\x9C"
+              "caf\xC3\xA9\xE2\x80\x9D");
 }
 
 TEST(SoapRequestTest, KnowsTheSoap12Envelope) {

@@ -69,5 +69,23 @@ TEST(Utf8Test, AcceptsWellFormedAndRefusesTheRest) {
     }
 }
 
+TEST(Windows1252Test, MapsTheCodePageToUtf8) {
+    const struct {
+        std::string input;
+        std::string utf8;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\x80", "\xE2\x82\xAC"},                                              // euro sign
+        {"\x9F", "\xC5\xB8"},                                                  // Y with diaeresis
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // unassigned
+        {"\xA0\xE9\xFF", "\xC2\xA0\xC3\xA9\xC3\xBF"},                          // as Latin-1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(Windows1252ToUtf8(c.input), c.utf8);
+        EXPECT_TRUE(IsValidUtf8(Windows1252ToUtf8(c.input)));
+    }
+}
+
 }  // namespace
 }  // namespace zr::soap
