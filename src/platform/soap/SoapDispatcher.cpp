@@ -21,7 +21,7 @@ HttpAnswer Dispatch(const InterfaceInfo& info, const SoapHttpRequest& request,
     try {
         call = ParseRequest(info, request);
     } catch (const Fault& fault) {
-        return FaultAnswer(fault.Code(), fault.what(), SoapVersion::Soap11, fault.HttpStatus());
+        return FaultAnswer(fault.Code(), fault.what(), fault.Version(), fault.HttpStatus());
     }
     try {
         const std::string result = invoke(*call.operation, call.arguments);

@@ -13,15 +13,19 @@ enum class FaultCode { Client, Server };
 // A request the SOAP layer refuses; becomes a fault answer with the given HTTP status.
 class Fault : public std::runtime_error {
   public:
-    Fault(FaultCode code, const std::string& message, int httpStatus = 500)
-        : std::runtime_error(message), code_(code), httpStatus_(httpStatus) {}
+    Fault(FaultCode code, const std::string& message, int httpStatus = 500,
+          SoapVersion version = SoapVersion::Soap11)
+        : std::runtime_error(message), code_(code), httpStatus_(httpStatus), version_(version) {}
 
     FaultCode Code() const { return code_; }
     int HttpStatus() const { return httpStatus_; }
+    // The SOAP version the answer is written in: the request's, once its envelope is known.
+    SoapVersion Version() const { return version_; }
 
   private:
     FaultCode code_;
     int httpStatus_;
+    SoapVersion version_;
 };
 
 }  // namespace zr::soap

@@ -266,6 +266,23 @@ std::vector<std::string> Arguments(pugi::xml_node call, const Operation& operati
     return arguments;
 }
 
+// The call in the Body of an envelope already known to be SOAP's.
+void ReadCall(const InterfaceInfo& info, const SoapHttpRequest& request, pugi::xml_node envelope,
+              SoapCall& call) {
+    const pugi::xml_node element = FirstElement(Body(envelope));
+    if (!element) Refuse("The SOAP Body holds no call");
+    const std::string_view name = LocalName(element.name());
+    call.operation = info.Find(name);
+    if (!call.operation) {
+        Refuse("Operation '" + Shown(name) + "' is not supported by interface '" + info.name + "'");
+    }
+    if (!SoapActionMatches(info, *call.operation, request.soapAction)) {
+        Refuse("SOAPAction '" + Shown(*request.soapAction) + "' does not name operation '" +
+               call.operation->name + "'");
+    }
+    call.arguments = Arguments(element, *call.operation);
+}
+
 }  // namespace
 
 bool SoapActionMatches(const InterfaceInfo& info, const Operation& operation,
@@ -296,18 +313,12 @@ SoapCall ParseRequest(const InterfaceInfo& info, const SoapHttpRequest& request)
 
     SoapCall call;
     call.version = EnvelopeVersion(envelope);
-    const pugi::xml_node element = FirstElement(Body(envelope));
-    if (!element) Refuse("The SOAP Body holds no call");
-    const std::string_view name = LocalName(element.name());
-    call.operation = info.Find(name);
-    if (!call.operation) {
-        Refuse("Operation '" + Shown(name) + "' is not supported by interface '" + info.name + "'");
+    try {
+        ReadCall(info, request, envelope, call);
+    } catch (const Fault& fault) {
+        // From here on the client reads faults in its own SOAP version.
+        throw Fault(fault.Code(), fault.what(), fault.HttpStatus(), call.version);
     }
-    if (!SoapActionMatches(info, *call.operation, request.soapAction)) {
-        Refuse("SOAPAction '" + Shown(*request.soapAction) + "' does not name operation '" +
-               call.operation->name + "'");
-    }
-    call.arguments = Arguments(element, *call.operation);
     return call;
 }
 

@@ -66,6 +66,40 @@ TEST(SoapDispatcherTest, AnswersFaultsWithStatus500) {
     }
 }
 
+TEST(SoapDispatcherTest, FaultsSpeakTheRequestsSoapVersionOnceItsEnvelopeIsRead) {
+    const std::string soap12 =
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>";
+    const struct {
+        const char* name;
+        std::string body;
+        SoapVersion version;
+        std::string message;
+    } cases[] = {
+        {"unknownOperation", soap12 + "<zr_x/></e:Body></e:Envelope>", SoapVersion::Soap12,
+         "Operation 'zr_x' is not supported by interface 'IPublicatieZaroService'"},
+        {"missingParameter",
+         soap12 + "<zr_getpublicatie_detail><PcsSleutel>1</PcsSleutel></zr_getpublicatie_detail>"
+                  "</e:Body></e:Envelope>",
+         SoapVersion::Soap12, "Parameter 'PcsModule' of zr_getpublicatie_detail is missing"},
+        {"noBody", "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"/>",
+         SoapVersion::Soap12, "The SOAP envelope has no Body"},
+        {"envelopeUnknown", "<Envelope/>", SoapVersion::Soap11,
+         "The request's envelope namespace '' is not SOAP's"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpAnswer answer =
+            Dispatch(TestInterface(), SoapHttpRequest{c.body, std::nullopt, ""},
+                     [](const Operation&, const std::vector<std::string>&) {
+                         ADD_FAILURE() << "invoked";
+                         return std::string();
+                     });
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_EQ(answer.contentType, ContentType(c.version));
+        EXPECT_EQ(answer.body, WriteFault(FaultCode::Client, c.message, c.version));
+    }
+}
+
 TEST(SoapDispatcherTest, ATooLargeBodyIsRefusedWith413BeforeTheInvoker) {
     bool called = false;
     const std::string huge(2 * 1024 * 1024, 'x');
