@@ -186,6 +186,13 @@ class FaultTest(ServerTest):
         self.assertEqual(response.header("content-type"), "application/soap+xml; charset=utf-8")
         self.assertIn(b'xmlns:SOAP-ENV="http://www.w3.org/2003/05/soap-envelope"', response.body)
         self.assertEqual(processing_code(result_text(response.body)), "0")
+        refused = self.server.post(body.replace(b"PcsDatumTotMet", b"Other"),
+                                   content_type="application/soap+xml; charset=utf-8")
+        self.assertEqual(refused.status, 500)
+        self.assertEqual(refused.header("content-type"), "application/soap+xml; charset=utf-8")
+        self.assertIn(b"<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>", refused.body)
+        self.assertIn(b"Parameter 'PcsDatumTotMet' of zr_getpublicatie_lijst is missing",
+                      refused.body)
 
     def test_a_body_over_one_mebibyte_is_refused_and_the_next_call_works(self):
         response = self.server.post(b"<" + b"x" * (1024 * 1024 + 10) + b"/>")
