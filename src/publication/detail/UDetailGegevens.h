@@ -10,7 +10,7 @@
 #include "data/FZaroDatamodule.h"
 #include "data/UObjContactadres.h"
 #include "publication/detail/UHistorie.h"
-#include "publication/detail/UInstellingenSectie.h"
+#include "publication/UInstellingenSectie.h"
 
 namespace zr {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/Dataset.h"
+#include "publication/UMetaRegels.h"
 
 namespace zr {
 
@@ -14,15 +15,16 @@ namespace zr {
 // query per item. Section and items are compared ignoring case, as the single lookups do; of
 // several rows for one item the first the database returns counts. A missing row reads as the
 // empty text, and as no number.
-class TInstellingenSectie {
+class TInstellingenSectie : public TMetaBron {
   public:
     // Runs the query on `dataset` (closed again on every path); database errors propagate.
     void Laden(db::Dataset& dataset, std::string_view sectie,
                std::initializer_list<std::string_view> items);
 
-    std::string Tekst(std::string_view item) const;            // DVSTRING
-    std::string Logic(std::string_view item) const;            // D1LOGIC as text
-    std::optional<double> Getal(std::string_view item) const;  // DFNUMBER2; nullopt without row
+    std::string Tekst(std::string_view item) const override;  // DVSTRING
+    std::string Logic(std::string_view item) const override;  // D1LOGIC as text
+    std::optional<double> Getal(
+        std::string_view item) const override;  // DFNUMBER2; nullopt without row
 
   private:
     struct Rij {

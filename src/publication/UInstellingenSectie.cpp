@@ -1,4 +1,4 @@
-#include "publication/detail/UInstellingenSectie.h"
+#include "publication/UInstellingenSectie.h"
 
 #include "data/SluitBijEinde.h"
 #include "infrastructure/UBexLib.h"

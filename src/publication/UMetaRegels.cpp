@@ -1,0 +1,67 @@
+#include "publication/UMetaRegels.h"
+
+#include "data/FZaroDatamodule.h"
+#include "infrastructure/UBexLib.h"
+#include "worker/UPublicatieZaroWorker.h"
+
+namespace zr {
+
+std::string TDatamoduleBron::Tekst(std::string_view item) const {
+    return datamodule_.LeesTekst(kPublicatieSectie, item);
+}
+
+std::string TDatamoduleBron::Logic(std::string_view item) const {
+    return datamodule_.LeesLogic(kPublicatieSectie, item);
+}
+
+std::optional<double> TDatamoduleBron::Getal(std::string_view item) const {
+    const double waarde = datamodule_.LeesGetal(kPublicatieSectie, item);
+    if (!datamodule_.Gevonden) return std::nullopt;
+    return waarde;
+}
+
+void TMetaSchrijver::Tekst(std::string_view item, std::string_view standaard,
+                           std::string_view element) {
+    const std::string waarde = bron_.Tekst(item);
+    parser_.AddValue(&ouder_, element, waarde.empty() ? standaard : std::string_view(waarde));
+}
+
+void TMetaSchrijver::Vlag(std::string_view item, std::string_view element) {
+    parser_.AddValue(&ouder_, element, bron_.Logic(item) == "T" ? "true" : "false");
+}
+
+void TMetaSchrijver::Keuze(std::string_view item,
+                           std::initializer_list<std::string_view> toegestaan,
+                           std::string_view standaard, std::string_view element) {
+    const std::string waarde = bron_.Tekst(item);
+    std::string_view tekst = standaard;
+    for (const std::string_view woord : toegestaan) {
+        if (SameText(waarde, woord)) {
+            tekst = waarde;
+            break;
+        }
+    }
+    parser_.AddValue(&ouder_, element, tekst);
+}
+
+void TMetaSchrijver::Getal(std::string_view item, double standaard, std::string_view element) {
+    const std::optional<double> waarde = bron_.Getal(item);
+    const double getal = waarde && *waarde != 0.0 ? *waarde : standaard;
+    parser_.AddValue(&ouder_, element, FloatToStrSep(getal, '.'));
+}
+
+void TMetaSchrijver::MeerInfo() {
+    std::string basis = bron_.Tekst("info_htm_basis");
+    if (basis.empty()) {
+        parser_.AddItem(&ouder_, "more_info");
+        return;
+    }
+    for (const char* variabele : {"info_htm_var1", "info_htm_var2", "info_htm_var3"}) {
+        basis = ReplaceAll(basis, std::string("%") + variabele + "%", bron_.Tekst(variabele));
+    }
+    // The writer passes a text that starts with a CDATA opener through unescaped, so the web site
+    // receives the HTML fragment as it is configured.
+    parser_.AddValue(&ouder_, "more_info", "<![CDATA[" + basis + "]]>");
+}
+
+}  // namespace zr
