@@ -27,6 +27,23 @@ class ObjDbTest : public ::testing::TestWithParam<Backend> {
     void Exec(const std::string& sql) const { database_->Exec(sql); }
     TdmZaro& Dm() { return *dm_; }
 
+    // Parcel 10 with coordinates, outline and municipality; 11 with fractional coordinates and
+    // no municipality; a municipality row for 12, which has no parcel.
+    void VulPercelen() const {
+        Exec(
+            "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON) "
+            "VALUES (10, 155000, 463000, '<gml:Polygon/>')");
+        Exec(
+            "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON) "
+            "VALUES (11, 155000.5, 463000.25, NULL)");
+        Exec(
+            "INSERT INTO VWFRMLOKATIES (DNKEYPERCEELADRESSEN, DVGEMEENTEID, DVGEMEENTENAAM) "
+            "VALUES (10, '0344', 'Utrecht')");
+        Exec(
+            "INSERT INTO VWFRMLOKATIES (DNKEYPERCEELADRESSEN, DVGEMEENTEID, DVGEMEENTENAAM) "
+            "VALUES (12, '0363', 'Amsterdam')");
+    }
+
     // The row of `view` with DNKEY = key, current on TblPublAanvrVergunningen.
     const db::Dataset& Rij(const std::string& view, long long key) {
         db::Dataset& ds = dm_->TblPublAanvrVergunningen;

@@ -17,18 +17,7 @@ class VoorafTest : public test::ObjDbTest {
     void SetUp() override {
         test::ObjDbTest::SetUp();
         if (HasFatalFailure()) return;
-        Exec(
-            "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON) "
-            "VALUES (10, 155000, 463000, '<gml:Polygon/>')");
-        Exec(
-            "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON) "
-            "VALUES (11, 155000.5, 463000.25, NULL)");
-        Exec(
-            "INSERT INTO VWFRMLOKATIES (DNKEYPERCEELADRESSEN, DVGEMEENTEID, DVGEMEENTENAAM) "
-            "VALUES (10, '0344', 'Utrecht')");
-        Exec(
-            "INSERT INTO VWFRMLOKATIES (DNKEYPERCEELADRESSEN, DVGEMEENTEID, DVGEMEENTENAAM) "
-            "VALUES (12, '0363', 'Amsterdam')");
+        VulPercelen();
         Exec(
             "INSERT INTO VWFRMALLEAANVRAGEN (DNKEYMODULE, DVMODULE, DVOLONUMMER, DVDMSZAAKCODE, "
             "DVSTATUS, DVINRICHTINGNAAM, DLBEZWAARBEROEP) "
