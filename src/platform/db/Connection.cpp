@@ -3,8 +3,8 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
-#include "platform/db/Dataset.h"
 #include "platform/db/QueryRunner.h"
 
 namespace zr::db {

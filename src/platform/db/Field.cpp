@@ -1,8 +1,8 @@
+#include "platform/db/Field.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#include "platform/db/Dataset.h"
 
 namespace zr::db {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Dataset.h"
+#include "platform/db/Connection.h"
 
 namespace zr::db {
 

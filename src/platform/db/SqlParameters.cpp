@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/db/AsciiText.h"
+#include "platform/db/DbError.h"
 
 namespace zr::db {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/db/Dataset.h"
+#include "platform/db/Value.h"
 
 namespace zr::db {
 

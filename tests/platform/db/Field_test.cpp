@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 
 namespace zr::db {
 namespace {

@@ -1,5 +1,6 @@
+#include "platform/db/TabelnaamKleineLetters.h"
+
 #include "platform/db/AsciiText.h"
-#include "platform/db/Dataset.h"
 
 namespace zr::db {
 
@@ -24,18 +25,6 @@ std::string TabelnaamKleineLetters(std::string sql) {
     while (at < sql.size() && sql[at] == ' ') ++at;
     for (; at < sql.size() && sql[at] != ' '; ++at) sql[at] = AsciiLower(sql[at]);
     return sql;
-}
-
-std::string QuotedStr(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
-    for (const char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    out += '\'';
-    return out;
 }
 
 }  // namespace zr::db

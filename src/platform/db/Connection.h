@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/db/DbError.h"
+#include "platform/db/Value.h"
+
+namespace soci {
+class session;
+}
+
+namespace zr::db {
+
+enum class Engine { Sqlite, Postgres, Odbc };
+
+// One open database session. Owned by the data module; datasets borrow it.
+class Connection {
+    struct OpenToken {
+        explicit OpenToken() = default;
+    };
+
+  public:
+    // Opens the session; throws DbError with the driver's message (credentials removed).
+    static std::unique_ptr<Connection> Open(Engine engine, const std::string& connectString);
+    // For Open only (the token cannot be made elsewhere).
+    Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
+               std::string connectString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Engine engine() const { return engine_; }
+    soci::session& session() { return *session_; }
+
+    // PostgreSQL kinds: the first table name after "from" is sent in lower case and line breaks
+    // become blanks before a query runs.
+    void SetLowerCaseTableNames(bool on) { lowerCaseTableNames_ = on; }
+    bool LowerCaseTableNames() const { return lowerCaseTableNames_; }
+
+    // Runs a statement without result rows (insert, update); returns the rows it changed.
+    // Throws DbError (database message and statement text).
+    long long Execute(const std::string& sql, const Params& params = {});
+
+    // The message with this connection's user name and password taken out.
+    std::string WithoutCredentials(std::string_view message) const;
+
+  private:
+    Engine engine_;
+    std::unique_ptr<soci::session> session_;
+    std::string connectString_;  // kept only to take its credentials out of driver messages
+    bool lowerCaseTableNames_ = false;
+};
+
+}  // namespace zr::db
