@@ -11,6 +11,10 @@
 
 namespace zr {
 
+// The settings section of the publication in TBINITIALISATIE, as the version row writes it;
+// lookups match it without regard to case.
+inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
+
 // The data module of one call: its connection and the named datasets every query runs on.
 class TdmZaro {
   public:

@@ -7,14 +7,13 @@
 namespace zr {
 
 namespace {
-constexpr std::string_view kSectie = "Ruvo-Publicatielijst";
 constexpr std::string_view kItemStap = "Stap Milieu Ontwerpbesluit";
 }  // namespace
 
 void TObjMilieuverg::Koppel(TdmZaro& datamodule) {
     TObjBouwverg::Koppel(datamodule);
     FStapOntwerpbesluit = Onthoud(FCache, "instelling", kItemStap, [&] {
-        return UpperCase(datamodule.LeesTekst(kSectie, kItemStap));
+        return UpperCase(datamodule.LeesTekst(kPublicatieSectie, kItemStap));
     });
 }
 

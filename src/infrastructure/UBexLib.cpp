@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/text/AsciiCase.h"
+
 namespace zr {
 namespace {
 
@@ -14,13 +16,6 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsBlankChar(char c) {
@@ -188,23 +183,15 @@ std::string FloatToStrSep(double value, char separator) {
 }
 
 std::string UpperCase(std::string_view s) {
-    std::string result(s);
-    for (char& c : result) c = AsciiUpper(c);
-    return result;
+    return AsciiUpperCase(s);
 }
 
 std::string LowerCase(std::string_view s) {
-    std::string result(s);
-    for (char& c : result) c = AsciiLower(c);
-    return result;
+    return AsciiLowerCase(s);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    }
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 std::string Trim(std::string_view s) {

@@ -8,12 +8,6 @@
 
 namespace zr {
 
-namespace {
-
-constexpr std::string_view kBoxSectie = "RUVO-PUBLICATIELIJST";
-
-}  // namespace
-
 void TCoordinaten::Initialiseer(TdmZaro& datamodule, std::string_view stelsel) {
     FStelsel = stelsel;
     FBoxGeladen = LeesBox(datamodule.TblTbWorker);
@@ -25,7 +19,7 @@ bool TCoordinaten::LeesBox(db::Dataset& dataset) {
         "select DVSECTIE, DVITEM, DFNUMBER2 from TBINITIALISATIE where upper(DvSectie) = :sectie "
         "and ( upper(DVITEM) = :xzw or  upper(DVITEM) = :yzw or  upper(DVITEM) = :xno or  "
         "upper(DVITEM) = :yno)",
-        {{"sectie", std::string(kBoxSectie)},
+        {{"sectie", UpperCase(kPublicatieSectie)},
          {"xzw", std::string("XCOORDINAATZW")},
          {"yzw", std::string("YCOORDINAATZW")},
          {"xno", std::string("XCOORDINAATNO")},

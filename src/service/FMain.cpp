@@ -4,6 +4,7 @@
 #include "infrastructure/ULog.h"
 #include "platform/soap/InfoPage.h"
 #include "platform/soap/Wsdl.h"
+#include "platform/text/AsciiCase.h"
 #include "service/PublicatieZaroServiceImpl.h"
 #include "service/PublicatieZaroServiceIntf.h"
 
@@ -14,13 +15,7 @@ namespace {
 // Whether the path after this library's prefix starts with word, ignoring letter case.
 bool PathStartsWith(std::string_view pathInfo, std::string_view word) {
     if (!pathInfo.empty() && pathInfo.front() == '/') pathInfo.remove_prefix(1);
-    if (pathInfo.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = pathInfo[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
+    return StartsWithIgnoringCase(pathInfo, word);
 }
 
 void LogWeb(std::string_view text) {

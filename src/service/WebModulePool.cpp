@@ -39,7 +39,7 @@ void TWebModulePool::Release(std::unique_ptr<TWebModule1> module) {
 
 WebResponse TWebModulePool::Handle(const WebRequest& request) {
     std::unique_ptr<TWebModule1> module = Acquire();
-    if (!module) return WebResponse{503, "text/html; charset=utf-8", kBusyAnswer};
+    if (!module) return WebResponse{503, "text/html; charset=utf-8", http::kBusyText};
     // The module goes back to the pool also when its request throws.
     struct Lease {
         TWebModulePool& pool;

@@ -5,13 +5,12 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/http/Limits.h"
 #include "service/FMain.h"
 
 namespace zr {
 
 inline constexpr std::size_t kMaxWebModules = 32;
-inline constexpr const char* kBusyAnswer =
-    "Maximum number of concurrent connections exceeded.  Please try again later";
 
 // The web modules of the library: a request takes an idle one, or a new one while fewer than
 // kMaxWebModules exist; modules stay for later requests until the pool is destroyed.
@@ -22,7 +21,7 @@ class TWebModulePool {
     TWebModulePool(const TWebModulePool&) = delete;
     TWebModulePool& operator=(const TWebModulePool&) = delete;
 
-    // Thread-safe. Answers 503 with kBusyAnswer when every module is in use.
+    // Thread-safe. Answers 503 with the host's busy text when every module is in use.
     WebResponse Handle(const WebRequest& request);
 
     std::size_t Size() const;  // modules created so far

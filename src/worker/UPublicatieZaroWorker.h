@@ -16,8 +16,6 @@ struct TToetsing;
 struct TAdvies;
 struct TToestemming;
 
-inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
-
 // The worker behind both SOAP operations. Set-up and checks are defined in worker/, the list
 // members in publication/list/, the detail members in publication/detail/, and what both share
 // (meta writers, the location writer) in publication/.

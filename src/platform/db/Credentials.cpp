@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/db/AsciiText.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::db {
 
@@ -59,7 +59,7 @@ std::size_t SecretValueStart(std::string_view text, std::size_t at, bool& isUser
     for (std::size_t k = 0; k < kSecretKeys.size(); ++k) {
         const std::string_view key = kSecretKeys[k];
         isUser = k >= kFirstUserKey;
-        if (!MatchesAt(text, at, key)) continue;
+        if (!MatchesIgnoringCaseAt(text, at, key)) continue;
         std::size_t i = at + key.size();
         while (i < text.size() && text[i] == ' ') ++i;
         if (i < text.size() && text[i] == '=') {

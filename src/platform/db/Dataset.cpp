@@ -1,7 +1,7 @@
 #include "platform/db/Dataset.h"
 
-#include "platform/db/AsciiText.h"
 #include "platform/db/QueryRunner.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::db {
 
@@ -43,7 +43,7 @@ void Dataset::Close() {
 
 std::size_t Dataset::IndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (SameAscii(names_[i], name)) return i;
+        if (EqualsIgnoringCase(names_[i], name)) return i;
     }
     return std::string::npos;
 }

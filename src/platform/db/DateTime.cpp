@@ -1,6 +1,6 @@
 #include "platform/db/DateTime.h"
 
-#include "platform/db/AsciiText.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -156,7 +156,7 @@ std::string FormatDateTime(std::string_view pattern, DateTime value) {
     for (std::size_t i = 0; i < pattern.size();) {
         const auto* token =
             std::find_if(std::begin(kTokens), std::end(kTokens),
-                         [&](const auto& t) { return db::MatchesAt(pattern, i, t.token); });
+                         [&](const auto& t) { return MatchesIgnoringCaseAt(pattern, i, t.token); });
         if (token != std::end(kTokens)) {
             const Part part = token->part == Month && afterHour ? Minute : token->part;
             AppendNumber(out, values[part], part == Year ? 4 : 2);

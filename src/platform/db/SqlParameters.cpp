@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/db/AsciiText.h"
 #include "platform/db/DbError.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::db {
 
@@ -19,7 +19,7 @@ bool IsNameChar(char c) {
 
 const Value* Lookup(const Params& params, std::string_view name) {
     for (const Param& p : params) {
-        if (SameAscii(p.name, name)) return &p.value;
+        if (EqualsIgnoringCase(p.name, name)) return &p.value;
     }
     return nullptr;
 }

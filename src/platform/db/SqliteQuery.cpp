@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/db/AsciiText.h"
 #include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
+#include "platform/text/AsciiCase.h"
 
 // SOCI wraps the SQLite interface in its own namespace.
 using namespace sqlite_api;

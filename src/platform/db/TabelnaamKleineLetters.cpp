@@ -1,6 +1,6 @@
 #include "platform/db/TabelnaamKleineLetters.h"
 
-#include "platform/db/AsciiText.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::db {
 
@@ -8,7 +8,7 @@ namespace {
 
 std::size_t FindNoCase(std::string_view text, std::string_view lowerWord) {
     for (std::size_t at = 0; at + lowerWord.size() <= text.size(); ++at) {
-        if (MatchesAt(text, at, lowerWord)) return at;
+        if (MatchesIgnoringCaseAt(text, at, lowerWord)) return at;
     }
     return std::string::npos;
 }

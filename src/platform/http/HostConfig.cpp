@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/http/AsciiCase.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::http {
 

@@ -31,6 +31,7 @@ inline constexpr std::chrono::seconds kStopTimeout{30};
 inline constexpr std::size_t kEncryptInputLimit = 4096;
 
 inline constexpr const char* kServerName = "koltserver";
+// The answer to a request that finds no room, from the host or from a library's pool alike.
 inline constexpr const char* kBusyText =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 

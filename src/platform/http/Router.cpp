@@ -1,6 +1,6 @@
 #include "platform/http/Router.h"
 
-#include "platform/http/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 
 #include <stdexcept>
 

@@ -5,21 +5,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/text/AsciiCase.h"
+
 namespace zr::ini {
 
 namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -114,7 +104,7 @@ IniFile IniFile::Parse(std::string_view text) {
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
     for (const Section& s : sections_) {
-        if (!s.name.empty() && SameText(s.name, section)) return &s;
+        if (!s.name.empty() && EqualsIgnoringCase(s.name, section)) return &s;
     }
     return nullptr;
 }
@@ -123,7 +113,7 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
     const Section* s = Find(section);
     if (s == nullptr) return std::nullopt;
     for (const Entry& e : s->entries) {
-        if (SameText(e.key, key)) return e.value;
+        if (EqualsIgnoringCase(e.key, key)) return e.value;
     }
     return std::nullopt;
 }
@@ -155,7 +145,7 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
     if (s == nullptr) return keys;
     for (const Entry& e : s->entries) {
         bool seen = false;
-        for (const std::string& k : keys) seen = seen || SameText(k, e.key);
+        for (const std::string& k : keys) seen = seen || EqualsIgnoringCase(k, e.key);
         if (!seen) keys.push_back(e.key);
     }
     return keys;

@@ -8,6 +8,7 @@
 
 #include "platform/soap/SoapLimits.h"
 #include "platform/soap/XmlText.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::soap {
 
@@ -15,18 +16,6 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& message, int httpStatus = 500) {
     throw Fault(FaultCode::Client, message, httpStatus);
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -101,8 +90,7 @@ std::size_t Depth(const pugi::xml_node root) {
 
 // The charset parameter of a Content-Type header, lower case; empty when none.
 std::string Charset(std::string_view contentType) {
-    std::string lower;
-    for (char c : contentType) lower += Lower(c);
+    const std::string lower = AsciiLowerCase(contentType);
     const auto at = lower.find("charset=");
     if (at == std::string::npos) return {};
     std::string_view value = std::string_view(lower).substr(at + 8);
