@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "worker/UBexParser.h"
+#include "worker/UXmlBouwer.h"
 
 namespace zr {
 
@@ -36,7 +36,7 @@ class TDatamoduleBron : public TMetaBron {
 // from a setting, with a built-in default when the setting is not usable.
 class TMetaSchrijver {
   public:
-    TMetaSchrijver(TBexParser& parser, TXMLItem& ouder, const TMetaBron& bron)
+    TMetaSchrijver(TXmlBouwer& parser, TXMLItem& ouder, const TMetaBron& bron)
         : parser_(parser), ouder_(ouder), bron_(bron) {}
 
     // Only the empty text falls back: blanks are a stored value and leave the element empty.
@@ -52,7 +52,7 @@ class TMetaSchrijver {
     void MeerInfo();
 
   private:
-    TBexParser& parser_;
+    TXmlBouwer& parser_;
     TXMLItem& ouder_;
     const TMetaBron& bron_;
 };

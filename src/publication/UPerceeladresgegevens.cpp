@@ -1,33 +1,39 @@
-// The location element of a case, written by the list entries and by the detail page; only the
-// list carries the cadastral identification of the parcel.
+// The location element of a case, written by the list entries and by the detail page.
 
-#include "data/UObjPerceeladres.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/UPerceeladresgegevens.h"
+
+#include "infrastructure/UBexLib.h"
 
 namespace zr {
 
-TXMLItem& TPublicatieZaroWorker::AddPerceeladresgegevens(TXMLItem& parent) {
-    TXMLItem& item = FParser->AddItem(&parent, "Perceeladresgegevens");
-    const TObjPerceeladres& adres = *FPerceeladres;
-    FParser->AddValue(&item, "LokatieStraat", adres.FStraat);
-    FParser->AddValue(&item, "LokatieHuisnummer", HuisnummerTekst(adres.FHuisnummer));
-    FParser->AddValue(&item, "LokatieHuisletter", adres.FHuisletter);
-    FParser->AddValue(&item, "LokatieHuisnummertoevoeging", adres.FHuisnrToevoeging);
-    FParser->AddValue(&item, "LokatieHuisnrinfo", adres.FHuisnrInfo);
-    FParser->AddValue(&item, "LokatiePostcode", PostcodeTekst());
-    FParser->AddValue(&item, "LokatiePlaats", adres.FPlaats);
-    FParser->AddValue(&item, "X_coordinaat", adres.FXCoordinaat);
-    FParser->AddValue(&item, "Y_coordinaat", adres.FYCoordinaat);
-    if (FLijst) {
-        FParser->AddValue(&item, "Identificatienr", adres.FIdentificatiecode);
-        FParser->AddValue(&item, "KadGemeente", adres.FKadGemeente);
-        FParser->AddValue(&item, "KadSectie", adres.FSectie);
-        FParser->AddValue(&item, "KadPerceelnr", adres.FPerceelnummer);
+TXMLItem& SchrijfPerceeladresgegevens(TXmlBouwer& bouwer, TXMLItem& ouder,
+                                      const TObjPerceeladres& adres,
+                                      const TPublicatieZaroWorker& worker, TLokatieInhoud inhoud) {
+    TXMLItem& item = bouwer.AddItem(&ouder, "Perceeladresgegevens");
+    bouwer.AddValue(&item, "LokatieStraat", adres.FStraat);
+    bouwer.AddValue(&item, "LokatieHuisnummer", worker.HuisnummerTekst(adres.FHuisnummer));
+    bouwer.AddValue(&item, "LokatieHuisletter", adres.FHuisletter);
+    bouwer.AddValue(&item, "LokatieHuisnummertoevoeging", adres.FHuisnrToevoeging);
+    bouwer.AddValue(&item, "LokatieHuisnrinfo", adres.FHuisnrInfo);
+    bouwer.AddValue(&item, "LokatiePostcode", PostcodeTekst(adres));
+    bouwer.AddValue(&item, "LokatiePlaats", adres.FPlaats);
+    bouwer.AddValue(&item, "X_coordinaat", adres.FXCoordinaat);
+    bouwer.AddValue(&item, "Y_coordinaat", adres.FYCoordinaat);
+    if (inhoud == TLokatieInhoud::MetKadaster) {
+        bouwer.AddValue(&item, "Identificatienr", adres.FIdentificatiecode);
+        bouwer.AddValue(&item, "KadGemeente", adres.FKadGemeente);
+        bouwer.AddValue(&item, "KadSectie", adres.FSectie);
+        bouwer.AddValue(&item, "KadPerceelnr", adres.FPerceelnummer);
     }
-    FParser->AddValue(&item, "Polygoon", adres.FPolygoon);
-    FParser->AddValue(&item, "GemeenteCode", adres.FGemeenteId);
-    FParser->AddValue(&item, "GemeenteNaam", adres.FGemeenteNaam);
+    bouwer.AddValue(&item, "Polygoon", adres.FPolygoon);
+    bouwer.AddValue(&item, "GemeenteCode", adres.FGemeenteId);
+    bouwer.AddValue(&item, "GemeenteNaam", adres.FGemeenteNaam);
     return item;
+}
+
+std::string PostcodeTekst(const TObjPerceeladres& adres) {
+    const std::string postcode = DropSpaces(adres.FPostcode);
+    return postcode.empty() ? "?" : postcode;
 }
 
 }  // namespace zr

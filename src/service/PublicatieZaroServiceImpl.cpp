@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "infrastructure/ULog.h"
+#include "publication/detail/UDetailOperatie.h"
+#include "publication/list/UPublicatieLijst.h"
 
 namespace zr {
 
@@ -27,13 +29,13 @@ std::string TPublicatieZaroService::Wrap(std::string_view operation,
 std::string TPublicatieZaroService::zr_getpublicatie_lijst(const std::string& PcsDatumVanaf,
                                                            const std::string& PcsDatumTotMet) {
     return Wrap("zr_getpublicatie_lijst",
-                [&] { return FWorker->zr_getpublicatie_lijst(PcsDatumVanaf, PcsDatumTotMet); });
+                [&] { return TLijstOperatie(*FWorker).Voer(PcsDatumVanaf, PcsDatumTotMet); });
 }
 
 std::string TPublicatieZaroService::zr_getpublicatie_detail(const std::string& PcsSleutel,
                                                             const std::string& PcsModule) {
     return Wrap("zr_getpublicatie_detail",
-                [&] { return FWorker->zr_getpublicatie_detail(PcsSleutel, PcsModule); });
+                [&] { return TDetailOperatie(*FWorker).Voer(PcsSleutel, PcsModule); });
 }
 
 }  // namespace zr

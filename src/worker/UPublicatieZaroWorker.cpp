@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "data/UObjPerceeladres.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -23,20 +22,13 @@ std::string NeemLettersOver(std::string& tekst, std::string_view letters) {
     return gevonden;
 }
 
-TdmZaro& Verbonden(TdmZaro* datamodule) {
-    if (datamodule == nullptr) throw std::logic_error("the worker has no data module");
-    return *datamodule;
-}
-
 }  // namespace
 
 void TPublicatieZaroWorker::Init() {
     TZaroWorker2::Init();
-    FParser->CrLfInAsString = false;
     FModules.clear();
     FStelsel = "R";
     FCategorieen.clear();
-    FLijst = false;
     RegistreerVersie(kPublicatieSectie);
 }
 
@@ -57,7 +49,7 @@ bool TPublicatieZaroWorker::ControleerInit() {
         SetFout(FFout);
         return false;
     }
-    TdmZaro& dm = Verbonden(FDatamodule.get());
+    TdmZaro& dm = Verbonden();
     if (!dm.MinimaleDatabaseVersie("3.1.2", "3.1")) {
         SetFout(kFoutVersie);
         return false;
@@ -114,9 +106,8 @@ bool TPublicatieZaroWorker::ControleerDetailInvoer(std::string_view sleutel,
 
 bool TPublicatieZaroWorker::ControleerModules() {
     Log(3, "Controle modules");
-    std::string tekst =
-        UpperCase(Trim(Verbonden(FDatamodule.get())
-                           .LeesInitialisatieKolom(kPublicatieSectie, "Modules", "DVSTRING")));
+    std::string tekst = UpperCase(
+        Trim(Verbonden().LeesInitialisatieKolom(kPublicatieSectie, "Modules", "DVSTRING")));
     if (tekst.empty()) {
         SetFout(kFoutModules);
         return false;
@@ -134,24 +125,23 @@ bool TPublicatieZaroWorker::ControleerModules() {
 
 bool TPublicatieZaroWorker::ControleerCategorieen() {
     Log(3, "Controle categorieen");
-    std::string tekst =
-        UpperCase(Trim(Verbonden(FDatamodule.get())
-                           .LeesInitialisatieKolom(kPublicatieSectie, "Categorieen", "DVSTRING")));
+    std::string tekst = UpperCase(
+        Trim(Verbonden().LeesInitialisatieKolom(kPublicatieSectie, "Categorieen", "DVSTRING")));
     if (tekst.empty()) tekst = "MAPV";
     FCategorieen = NeemLettersOver(tekst, kCategorieLetters);
     return true;
 }
 
 DateTime TPublicatieZaroWorker::DatumOndergrens() {
-    return Verbonden(FDatamodule.get()).LeesDatum(kPublicatieSectie, "DatumOndergrens");
+    return Verbonden().LeesDatum(kPublicatieSectie, "DatumOndergrens");
 }
 
 bool TPublicatieZaroWorker::AanvragerPubliceren() {
-    return Verbonden(FDatamodule.get()).LeesLogic(kPublicatieSectie, "AanvragerPubliceren") != "F";
+    return Verbonden().LeesLogic(kPublicatieSectie, "AanvragerPubliceren") != "F";
 }
 
 std::string TPublicatieZaroWorker::CoordinatenSysteem() {
-    const std::string stelsel = Verbonden(FDatamodule.get()).LeesTekst("Programma", "Coordinaten");
+    const std::string stelsel = Verbonden().LeesTekst("Programma", "Coordinaten");
     return SameText(stelsel, "WGS84") ? "W" : "R";
 }
 
@@ -160,10 +150,13 @@ std::string TPublicatieZaroWorker::HuisnummerTekst(const std::string& waarde) co
     return waarde;
 }
 
-std::string TPublicatieZaroWorker::PostcodeTekst() const {
-    const std::string postcode =
-        FPerceeladres != nullptr ? DropSpaces(FPerceeladres->FPostcode) : std::string();
-    return postcode.empty() ? "?" : postcode;
+bool TPublicatieZaroWorker::Opgezet() const {
+    return FFout != kFoutConfiguratie && FFout != kFoutService && FFout != kFoutDatabase;
+}
+
+TdmZaro& TPublicatieZaroWorker::Verbonden() {
+    if (!FDatamodule) throw std::logic_error("the worker has no data module");
+    return *FDatamodule;
 }
 
 }  // namespace zr

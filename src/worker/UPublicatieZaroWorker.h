@@ -1,32 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/db/DateTime.h"
 #include "worker/UZaroWorker2.h"
 
 namespace zr {
 
-class TObjContactadres;
-class TDetailGegevens;
-struct TBezwaarBeroep;
-struct TToetsing;
-struct TAdvies;
-struct TToestemming;
-
-// The worker behind both SOAP operations. Set-up and checks are defined in worker/, the list
-// members in publication/list/, the detail members in publication/detail/, and what both share
-// (meta writers, the location writer) in publication/.
+// The worker behind both SOAP operations: set-up, the checks of the input and the settings, and
+// the state of one call (the document head, the period, modules, categories, coordinate system).
+// The list and detail operations hold it for one call and write their sections through it.
 class TPublicatieZaroWorker : public TZaroWorker2 {
   public:
     explicit TPublicatieZaroWorker(std::string dllNaam = GetDllNaam())
         : TZaroWorker2(std::move(dllNaam)) {}
     std::string_view ClassName() const override { return "TPublicatieZaroWorker"; }
 
-    // ---- set-up and checks (worker/)
     void Init() override;
+    // Starts the response document: Versie, Datum and the processing code 999.
     void StartDocument();
     void SetFout(std::uint8_t status);
     bool ControleerInit();
@@ -37,48 +30,22 @@ class TPublicatieZaroWorker : public TZaroWorker2 {
     DateTime DatumOndergrens();
     bool AanvragerPubliceren();
     std::string CoordinatenSysteem();
+    // Reads the installation's coordinate system into Stelsel().
+    void LeesStelsel() { FStelsel = CoordinatenSysteem(); }
+    // The house number as published: "" for 0 or 9999 when the settings hide them.
     std::string HuisnummerTekst(const std::string& waarde) const;
-    std::string PostcodeTekst() const;
 
-    // ---- shared output (publication/)
-    TXMLItem& AddPerceeladresgegevens(TXMLItem& parent) override;
-    void MetaTekst(TXMLItem& ouder, std::string_view item, std::string_view standaard,
-                   std::string_view element);
-    void MetaGetal(TXMLItem& ouder, std::string_view item, double standaard,
-                   std::string_view element);
-    void MetaMeerInfo(TXMLItem& ouder);
-    // The stored text (as stored) when it equals one of `toegestaan` ignoring case, else
-    // `standaard`.
-    void MetaKeuze(TXMLItem& ouder, std::string_view item,
-                   std::initializer_list<std::string_view> toegestaan, std::string_view standaard,
-                   std::string_view element);
-    // "true" only when the logical value is exactly "T", else "false".
-    void MetaVlag(TXMLItem& ouder, std::string_view item, std::string_view element);
+    // False after a set-up failure (configuration, service, database): the settings table is
+    // out of reach then, so no presentation settings can be written.
+    bool Opgezet() const;
+    // The data module; throws std::logic_error when Init made none.
+    TdmZaro& Verbonden();
+    // The document StartDocument began, and its processing code.
+    TXMLItem& Document() { return *FDocument; }
+    const std::string& VerwerkingscodeTekst() const { return FVerwerkingscode->Text(); }
+    // Marks the call as done: processing code 0.
+    void ZetVerwerkt() { FVerwerkingscode->SetText("0"); }
 
-    // ---- list (publication/list/)
-    std::string zr_getpublicatie_lijst(std::string_view vanaf, std::string_view totmet);
-    void KoppelAanvraag(TObjPublicatieVerzoek& entry);
-    void SchrijfLijstMeta();
-    void MetaGemeentes(TXMLItem& ouder);
-    void MetaGemeente(TXMLItem& ouder, const std::string& code);
-    TXMLItem& AddIndeling(TXMLItem& aanvraag);
-    TXMLItem& AddVergunningGegevens(TXMLItem& parent) override;
-
-    // ---- detail (publication/detail/)
-    std::string zr_getpublicatie_detail(std::string_view sleutel, std::string_view module);
-    void SchrijfDetail(long long sleutel, char module);
-    void SchrijfDetailMeta();
-    // Adds `naam` when `altijd` or the contact exists; with a contact, its ten fields named
-    // `prefix` + suffix (the postcode without blanks).
-    void SchrijfContact(const TObjContactadres* contact, std::string_view prefix, bool altijd,
-                        std::string_view naam);
-    void SchrijfVergunningGegevens(const TObjBouwverg& vergunning);
-    void SchrijfBezwaarBeroep(const TBezwaarBeroep* record);
-    void SchrijfToetsing(const std::vector<TToetsing>& lijst);
-    void SchrijfAdviezen(const std::vector<TAdvies>& lijst);
-    void SchrijfToestemmingen(const std::vector<TToestemming>& lijst);
-
-    // Read access for tests and the writers.
     const std::string& Modules() const { return FModules; }
     const std::string& Categorieen() const { return FCategorieen; }
     const std::string& Stelsel() const { return FStelsel; }
@@ -86,13 +53,11 @@ class TPublicatieZaroWorker : public TZaroWorker2 {
     DateTime DatumTotMet() const { return FDatumTotMet; }
 
   protected:
-    TXMLItem* FAanvragen = nullptr;
     std::string FModules;
     std::string FStelsel = "R";
     std::string FCategorieen;
     DateTime FDatumVanaf;
     DateTime FDatumTotMet;
-    bool FLijst = false;
     bool FGeenNummer0 = false;
     bool FGeenNummer9999 = false;
 };

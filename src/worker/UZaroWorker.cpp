@@ -12,11 +12,6 @@ void ModuleAnker() {}
 
 }  // namespace
 
-TZaroWorker::~TZaroWorker() {
-    FDatamodule.reset();
-    FParser.reset();
-}
-
 void TZaroWorker::Log(int level, std::string_view text) const {
     TktvLog::Instance().Log(level, ClassName(), text);
 }

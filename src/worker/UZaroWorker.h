@@ -5,21 +5,16 @@
 #include <string_view>
 
 #include "data/FZaroDatamodule.h"
-#include "worker/UBexParser.h"
+#include "worker/UXmlBouwer.h"
 
 namespace zr {
 
-class TObjPerceeladres;
-class TObjBouwverg;
-class TObjPublicatieVerzoek;
-
-// The request worker: owns the XML builder and the data module of one call.
+// The request worker: owns the XML builder and the data module of one call. The data module is
+// declared last, so it is released first, while the builder still exists.
 class TZaroWorker {
   public:
-    virtual ~TZaroWorker();  // frees the data module, then the parser
+    virtual ~TZaroWorker() = default;
 
-    virtual TXMLItem& AddPerceeladresgegevens(TXMLItem& parent) = 0;
-    virtual TXMLItem& AddVergunningGegevens(TXMLItem& parent) = 0;
     virtual void Init() = 0;
 
     virtual std::string_view ClassName() const { return "TZaroWorker"; }
@@ -28,17 +23,14 @@ class TZaroWorker {
     // The file name, without folder, of the library module this code is linked into.
     static std::string GetDllNaam();
 
-    TBexParser* Parser() { return FParser.get(); }
+    TXmlBouwer* Parser() { return FParser.get(); }
     TdmZaro* Datamodule() { return FDatamodule.get(); }
 
   protected:
     TXMLItem* FDocument = nullptr;
     TXMLItem* FVerwerkingscode = nullptr;
-    std::unique_ptr<TBexParser> FParser;
+    std::unique_ptr<TXmlBouwer> FParser;
     std::unique_ptr<TdmZaro> FDatamodule;
-    TObjPerceeladres* FPerceeladres = nullptr;   // not owned
-    TObjBouwverg* FVergunning = nullptr;         // not owned
-    TObjPublicatieVerzoek* FAanvraag = nullptr;  // not owned
 };
 
 }  // namespace zr

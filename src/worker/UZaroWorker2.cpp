@@ -22,7 +22,7 @@ void TZaroWorker2::Init() {
     // Numbers are always formatted with "." (FloatToStrSep), so no process-wide separator is set.
     FFout = kFoutGeen;
     Log(1, "maak parser");
-    FParser = std::make_unique<TBexParser>();
+    FParser = std::make_unique<TXmlBouwer>();
     Log(1, "ok parser aangemaakt");
 
     FConfiguratie = Configuratie::Huidige();

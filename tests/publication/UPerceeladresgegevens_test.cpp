@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/UObjPerceeladres.h"
+#include "publication/UPerceeladresgegevens.h"
 #include "publication/list/LijstTestDb.h"
 
 namespace zr::test {
@@ -16,16 +17,14 @@ class PerceeladresgegevensTest : public LijstDbTest {
         Home();
         SchrijfWorker worker;
         worker.Init();
-        worker.FLijst = lijst;
         worker.FGeenNummer0 = geen0;
         worker.FGeenNummer9999 = geen9999;
-        // The entry borrows a copy of the address, as the list entries own theirs.
-        TObjPublicatieVerzoek verzoek(std::make_unique<TObjPerceeladres>(adres),
-                                      std::make_unique<TObjBouwverg>());
-        worker.KoppelAanvraag(verzoek);
-        return Element(
-            worker.Schrijf([&](TXMLItem& ouder) { worker.AddPerceeladresgegevens(ouder); }),
-            "Perceeladresgegevens");
+        const TLokatieInhoud inhoud =
+            lijst ? TLokatieInhoud::MetKadaster : TLokatieInhoud::ZonderKadaster;
+        return Element(worker.Schrijf([&](TXMLItem& ouder) {
+            SchrijfPerceeladresgegevens(*worker.Parser(), ouder, adres, worker, inhoud);
+        }),
+                       "Perceeladresgegevens");
     }
 };
 
@@ -100,6 +99,22 @@ TEST_P(PerceeladresgegevensTest, HouseNumberAndPostcodeFilters) {
 }
 
 ZR_LIJST_DB_TEST_SUITE(PerceeladresgegevensTest);
+
+TEST(PostcodeTekst, BlanksDroppedEmptyIsQuestionMark) {
+    const struct {
+        const char* postcode;
+        const char* tekst;
+    } cases[] = {{"1234 AB", "1234AB"},
+                 {"", "?"},
+                 {"   ", "?"},
+                 {" 12 34 ", "1234"},
+                 {"1234\tAB", "1234\tAB"}};
+    for (const auto& c : cases) {
+        TObjPerceeladres adres;
+        adres.FPostcode = c.postcode;
+        EXPECT_EQ(PostcodeTekst(adres), c.tekst) << c.postcode;
+    }
+}
 
 }  // namespace
 }  // namespace zr::test

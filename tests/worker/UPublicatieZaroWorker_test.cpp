@@ -297,37 +297,10 @@ TEST_P(Checks, InitAndVersionRowAfterFailedSetUp) {
     EXPECT_EQ(worker->Modules(), "");
     EXPECT_EQ(worker->Categorieen(), "");
     ASSERT_NE(worker->Parser(), nullptr);
-    EXPECT_FALSE(worker->Parser()->CrLfInAsString);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Checks, ::testing::ValuesIn(test::AvailableBackends()),
                          test::BackendParamName);
-
-// Gives the tests a location to write without a database.
-class PostcodeWorker : public TPublicatieZaroWorker {
-  public:
-    PostcodeWorker() : TPublicatieZaroWorker("x.dll") {}
-    void Adres(TObjPerceeladres* adres) { FPerceeladres = adres; }
-};
-
-TEST(PostcodeTekst, BlanksDroppedEmptyIsQuestionMark) {
-    PostcodeWorker worker;
-    EXPECT_EQ(worker.PostcodeTekst(), "?");
-    TObjPerceeladres adres;
-    worker.Adres(&adres);
-    const struct {
-        const char* postcode;
-        const char* tekst;
-    } cases[] = {{"1234 AB", "1234AB"},
-                 {"", "?"},
-                 {"   ", "?"},
-                 {" 12 34 ", "1234"},
-                 {"1234\tAB", "1234\tAB"}};
-    for (const auto& c : cases) {
-        adres.FPostcode = c.postcode;
-        EXPECT_EQ(worker.PostcodeTekst(), c.tekst) << c.postcode;
-    }
-}
 
 }  // namespace
 }  // namespace zr

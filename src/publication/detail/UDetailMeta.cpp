@@ -3,10 +3,11 @@
 // read in one query: the case page is asked for far more often than the list, and one round
 // trip per setting would dominate its answer time.
 
-#include "publication/UInstellingenSectie.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/detail/UDetailMeta.h"
 
-namespace zr {
+#include "publication/UInstellingenSectie.h"
+
+namespace zr::detail {
 
 namespace {
 
@@ -41,18 +42,19 @@ constexpr std::string_view kMapDetailZoom = "Map_detail_zoom";
 
 }  // namespace
 
-void TPublicatieZaroWorker::SchrijfDetailMeta() {
+void SchrijfDetailMeta(TPublicatieZaroWorker& worker) {
+    TXmlBouwer& bouwer = *worker.Parser();
     TInstellingenSectie instellingen;
     instellingen.Laden(
-        FDatamodule->TblInstel, kPublicatieSectie,
+        worker.Verbonden().TblInstel, kPublicatieSectie,
         {kKop[0].item, kKop[1].item, kKop[2].item, kShowDetailTitle, kMapVersion, kMapDetailType,
          kMapDetailZoom, kTitels[0].item, kTitels[1].item, kTitels[2].item, kTitels[3].item,
          kTitels[4].item, kTitels[5].item, kTitels[6].item, kTitels[7].item, "info_htm_basis",
          "info_htm_var1", "info_htm_var2", "info_htm_var3"});
 
-    TXMLItem& meta = FParser->AddItem(FDocument, "Meta");
-    TMetaSchrijver schrijf(*FParser, meta, instellingen);
-    FParser->AddValue(&meta, "coordinaatstelsel", FStelsel);
+    TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
+    TMetaSchrijver schrijf(bouwer, meta, instellingen);
+    bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());
     for (const Tekst& tekst : kKop) schrijf.Tekst(tekst.item, tekst.standaard, tekst.element);
     // One settings row serves both: its logical column switches the title on, its text names it.
     schrijf.Vlag(kShowDetailTitle, "show_detail_title");
@@ -64,4 +66,4 @@ void TPublicatieZaroWorker::SchrijfDetailMeta() {
     schrijf.MeerInfo();
 }
 
-}  // namespace zr
+}  // namespace zr::detail

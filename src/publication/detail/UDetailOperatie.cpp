@@ -1,6 +1,4 @@
-// The detail operation: everything the web site shows on the page of one case, as one XML
-// document. It checks the input, writes the head of the response, loads the case with the
-// module's reader and writes the sections in their fixed order. It never changes the database.
+#include "publication/detail/UDetailOperatie.h"
 
 #include <charconv>
 #include <cstdint>
@@ -9,10 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "data/UObjPerceeladres.h"
 #include "infrastructure/UBexLib.h"
+#include "publication/UPerceeladresgegevens.h"
 #include "publication/detail/UDetailGegevens.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/detail/UDetailMeta.h"
+#include "publication/detail/UDetailSecties.h"
+#include "publication/detail/UHistorieSecties.h"
 
 namespace zr {
 
@@ -33,105 +33,93 @@ std::optional<std::int32_t> SleutelWaarde(std::string_view tekst) {
 // Passed to SchrijfDetail for a key text that is no case key: no 32-bit key can equal it.
 constexpr long long kGeenSleutel = std::numeric_limits<long long>::min();
 
-// Points the worker's location at the case being written and back at nothing on every way out,
-// so it never outlives the reader that owns it.
-class LokatieKoppeling {
-  public:
-    LokatieKoppeling(TObjPerceeladres*& veld, TObjPerceeladres& lokatie) : veld_(veld) {
-        veld_ = &lokatie;
-    }
-    ~LokatieKoppeling() { veld_ = nullptr; }
-    LokatieKoppeling(const LokatieKoppeling&) = delete;
-    LokatieKoppeling& operator=(const LokatieKoppeling&) = delete;
-
-  private:
-    TObjPerceeladres*& veld_;
-};
-
 }  // namespace
 
-std::string TPublicatieZaroWorker::zr_getpublicatie_detail(std::string_view sleutel,
-                                                           std::string_view module) {
-    FLijst = false;
-    StartDocument();
-    Log(3, "Test parameter");
+std::string TDetailOperatie::Voer(std::string_view sleutel, std::string_view module) {
+    TPublicatieZaroWorker& w = worker_;
+    w.StartDocument();
+    TXmlBouwer& bouwer = *w.Parser();
+    TXMLItem& document = w.Document();
+    w.Log(3, "Test parameter");
 
     bool invoerGoed = false;
     try {
-        invoerGoed = ControleerDetailInvoer(sleutel, module);
+        invoerGoed = w.ControleerDetailInvoer(sleutel, module);
     } catch (const std::exception&) {
         // A failing check query refuses the request with the code as it stands (normally 999).
         invoerGoed = false;
     }
-    if (invoerGoed) FStelsel = CoordinatenSysteem();
+    if (invoerGoed) w.LeesStelsel();
 
     // A key text that is no number is echoed as 0.
     const std::optional<std::int32_t> sleutelWaarde = SleutelWaarde(sleutel);
     char getal[16];
     const auto eind = std::to_chars(getal, getal + sizeof getal, sleutelWaarde.value_or(0)).ptr;
-    FParser->AddValue(FDocument, "Sleutel", std::string_view(getal, eind - getal));
-    FParser->AddValue(FDocument, "Module", module);
+    bouwer.AddValue(&document, "Sleutel", std::string_view(getal, eind - getal));
+    bouwer.AddValue(&document, "Module", module);
 
-    // After a failed set-up the settings table is out of reach: no presentation settings then.
-    const bool opgezet =
-        FFout != kFoutConfiguratie && FFout != kFoutService && FFout != kFoutDatabase;
-    if (opgezet) SchrijfDetailMeta();
+    if (w.Opgezet()) detail::SchrijfDetailMeta(w);
 
     if (invoerGoed) {
-        Log(3, "");
-        FVerwerkingscode->SetText("0");
+        w.Log(3, "");
+        w.ZetVerwerkt();
         SchrijfDetail(sleutelWaarde ? *sleutelWaarde : kGeenSleutel, module.front());
-        Log(3, "klaar : StatusSoort = Verwerkt");
-        return FParser->GetXML();
+        w.Log(3, "klaar : StatusSoort = Verwerkt");
+        return bouwer.GetXML();
     }
 
-    FParser->AddItem(FDocument, "Perceeladresgegevens");
-    FParser->AddItem(FDocument, "VergunningGegevens");
-    std::string resultaat = FParser->GetXML();
-    Log(3, "Foutcode " + FVerwerkingscode->Text());
-    Log(3, "");
+    SchrijfGeenZaak();
+    std::string resultaat = bouwer.GetXML();
+    w.Log(3, "Foutcode " + w.VerwerkingscodeTekst());
+    w.Log(3, "");
     return resultaat;
 }
 
-void TPublicatieZaroWorker::SchrijfDetail(long long sleutel, char module) {
+void TDetailOperatie::SchrijfGeenZaak() {
+    TXmlBouwer& bouwer = *worker_.Parser();
+    bouwer.AddItem(&worker_.Document(), "Perceeladresgegevens");
+    bouwer.AddItem(&worker_.Document(), "VergunningGegevens");
+}
+
+void TDetailOperatie::SchrijfDetail(long long sleutel, char module) {
+    TPublicatieZaroWorker& w = worker_;
     std::unique_ptr<TDetailGegevens> gegevens = MaakDetailGegevens(module);
     if (!gegevens) return;
-    const auto geenZaak = [this] {
-        SetFout(kFoutNietGevonden);
-        FParser->AddItem(FDocument, "Perceeladresgegevens");
-        FParser->AddItem(FDocument, "VergunningGegevens");
-    };
     // A key that no 32-bit case key can equal finds no case, like any unknown key; it is not
     // looked up, so text that is no number never selects the case stored under key 0.
     if (sleutel < std::numeric_limits<std::int32_t>::min() ||
         sleutel > std::numeric_limits<std::int32_t>::max()) {
-        geenZaak();
+        w.SetFout(kFoutNietGevonden);
+        SchrijfGeenZaak();
         return;
     }
 
-    const bool aanvragerPubliceren = AanvragerPubliceren();
+    TdmZaro& dm = w.Verbonden();
+    const bool aanvragerPubliceren = w.AanvragerPubliceren();
     const bool bezwaarBeroepPubliceren =
-        module == 'W' &&
-        SameText(FDatamodule->LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
+        module == 'W' && SameText(dm.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
 
-    gegevens->Initialiseer(*FDatamodule, FDatamodule->TblTbWorker, FStelsel, module,
+    gegevens->Initialiseer(dm, dm.TblTbWorker, w.Stelsel(), module,
                            static_cast<std::int32_t>(sleutel));
     if (!gegevens->Laden(module, aanvragerPubliceren, bezwaarBeroepPubliceren)) {
-        geenZaak();
+        w.SetFout(kFoutNietGevonden);
+        SchrijfGeenZaak();
         return;
     }
 
-    if (aanvragerPubliceren) SchrijfContact(&gegevens->Aanvrager(), "Avr", true, "Aanvrager");
-    SchrijfContact(gegevens->Architect(), "Arc", false, "Architect");
-    {
-        const LokatieKoppeling koppeling(FPerceeladres, gegevens->Perceeladres());
-        AddPerceeladresgegevens(*FDocument);
-    }
-    SchrijfVergunningGegevens(gegevens->Vergunning());
-    if (bezwaarBeroepPubliceren) SchrijfBezwaarBeroep(gegevens->BezwaarBeroep());
-    SchrijfToetsing(gegevens->Toetsingen());
-    SchrijfAdviezen(gegevens->Adviezen());
-    SchrijfToestemmingen(gegevens->Toestemmingen());
+    TXmlBouwer& bouwer = *w.Parser();
+    TXMLItem& document = w.Document();
+    if (aanvragerPubliceren)
+        detail::SchrijfContact(bouwer, document, &gegevens->Aanvrager(), "Avr", true, "Aanvrager");
+    detail::SchrijfContact(bouwer, document, gegevens->Architect(), "Arc", false, "Architect");
+    SchrijfPerceeladresgegevens(bouwer, document, gegevens->Perceeladres(), w,
+                                TLokatieInhoud::ZonderKadaster);
+    detail::SchrijfVergunningGegevens(bouwer, document, gegevens->Vergunning());
+    if (bezwaarBeroepPubliceren)
+        detail::SchrijfBezwaarBeroep(bouwer, document, gegevens->BezwaarBeroep());
+    detail::SchrijfToetsing(bouwer, document, gegevens->Toetsingen());
+    detail::SchrijfAdviezen(bouwer, document, gegevens->Adviezen());
+    detail::SchrijfToestemmingen(bouwer, document, gegevens->Toestemmingen());
 }
 
 }  // namespace zr

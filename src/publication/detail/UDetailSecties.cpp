@@ -1,13 +1,13 @@
 // The case sections of the detail response: the parties and the case data.
 
+#include "publication/detail/UDetailSecties.h"
+
 #include <string>
 
-#include "data/UObjBouwverg.h"
-#include "data/UObjContactadres.h"
 #include "infrastructure/UBexLib.h"
 #include "worker/UPublicatieZaroWorker.h"
 
-namespace zr {
+namespace zr::detail {
 
 namespace {
 
@@ -17,15 +17,15 @@ constexpr std::size_t kBouwwerkzaamheidLengte = 100;
 
 }  // namespace
 
-void TPublicatieZaroWorker::SchrijfContact(const TObjContactadres* contact, std::string_view prefix,
-                                           bool altijd, std::string_view naam) {
+void SchrijfContact(TXmlBouwer& bouwer, TXMLItem& document, const TObjContactadres* contact,
+                    std::string_view prefix, bool altijd, std::string_view naam) {
     if (!altijd && contact == nullptr) return;
-    TXMLItem& sectie = FParser->AddItem(FDocument, naam);
+    TXMLItem& sectie = bouwer.AddItem(&document, naam);
     if (contact == nullptr) return;
     const auto waarde = [&](std::string_view suffix, std::string_view tekst) {
         std::string element(prefix);
         element.append(suffix);
-        FParser->AddValue(&sectie, element, tekst);
+        bouwer.AddValue(&sectie, element, tekst);
     };
     waarde("Bedrijfsnaam", contact->FBedrijfsnaam);
     waarde("Voorletters", contact->FVoorletters);
@@ -39,28 +39,29 @@ void TPublicatieZaroWorker::SchrijfContact(const TObjContactadres* contact, std:
     waarde("Plaats", contact->FPlaats);
 }
 
-void TPublicatieZaroWorker::SchrijfVergunningGegevens(const TObjBouwverg& vergunning) {
-    TXMLItem& sectie = FParser->AddItem(FDocument, "VergunningGegevens");
+void SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& document,
+                               const TObjBouwverg& vergunning) {
+    TXMLItem& sectie = bouwer.AddItem(&document, "VergunningGegevens");
     const auto datum = [&](std::string_view naam, DateTime waarde) {
-        FParser->AddValue(&sectie, naam, DatumTekst(kDatumPatroon, waarde));
+        bouwer.AddValue(&sectie, naam, TPublicatieZaroWorker::DatumTekst(kDatumPatroon, waarde));
     };
     std::string werkzaamheid = vergunning.FWerkzaamheid;
     if (!werkzaamheid.empty()) werkzaamheid += ' ';
     werkzaamheid += vergunning.FPublBouwwerk;
 
-    FParser->AddValue(&sectie, "Inrichting", vergunning.FInrichting);
-    FParser->AddValue(&sectie, "Zaakcode", vergunning.FZaakcode);
-    FParser->AddValue(&sectie, "Soortvergunning", vergunning.FSoortVergunning);
-    FParser->AddValue(&sectie, "Bouwwerkzaamheid", Utf8Left(werkzaamheid, kBouwwerkzaamheidLengte));
+    bouwer.AddValue(&sectie, "Inrichting", vergunning.FInrichting);
+    bouwer.AddValue(&sectie, "Zaakcode", vergunning.FZaakcode);
+    bouwer.AddValue(&sectie, "Soortvergunning", vergunning.FSoortVergunning);
+    bouwer.AddValue(&sectie, "Bouwwerkzaamheid", Utf8Left(werkzaamheid, kBouwwerkzaamheidLengte));
     datum("Ontvangstdatum", vergunning.FOntvangstdatum);
     datum("Ontwerpbesluitdatum", vergunning.FOntwerpbesluitdatum);
     datum("Besluitdatum", vergunning.FBesluitdatum);
-    FParser->AddValue(&sectie, "AardBesluit", vergunning.FAardBesluit);
+    bouwer.AddValue(&sectie, "AardBesluit", vergunning.FAardBesluit);
     datum("Verzenddatum", vergunning.FVerzenddatum);
-    FParser->AddValue(&sectie, "IPMType", vergunning.FIpmType);
-    FParser->AddValue(&sectie, "Status", vergunning.FStatus);
-    FParser->AddValue(&sectie, "OLOnummer", vergunning.FOloNummer);
-    FParser->AddValue(&sectie, "DMScode", vergunning.FDmsZaakcode);
+    bouwer.AddValue(&sectie, "IPMType", vergunning.FIpmType);
+    bouwer.AddValue(&sectie, "Status", vergunning.FStatus);
+    bouwer.AddValue(&sectie, "OLOnummer", vergunning.FOloNummer);
+    bouwer.AddValue(&sectie, "DMScode", vergunning.FDmsZaakcode);
 }
 
-}  // namespace zr
+}  // namespace zr::detail

@@ -1,10 +1,11 @@
 // The procedure history of the case page: objection and appeal, procedure steps, advices and
 // part permits. A section without content is left out of the response entirely.
 
-#include "publication/detail/UHistorie.h"
+#include "publication/detail/UHistorieSecties.h"
+
 #include "worker/UPublicatieZaroWorker.h"
 
-namespace zr {
+namespace zr::detail {
 
 namespace {
 
@@ -12,53 +13,55 @@ constexpr std::string_view kDatumPatroon = "yyyy-mm-dd";
 
 }  // namespace
 
-void TPublicatieZaroWorker::SchrijfBezwaarBeroep(const TBezwaarBeroep* record) {
+void SchrijfBezwaarBeroep(TXmlBouwer& bouwer, TXMLItem& document, const TBezwaarBeroep* record) {
     if (record == nullptr) return;
-    TXMLItem& sectie = FParser->AddItem(FDocument, "BezwaarBeroep");
+    TXMLItem& sectie = bouwer.AddItem(&document, "BezwaarBeroep");
     const auto datum = [&](std::string_view naam, DateTime waarde) {
-        FParser->AddValue(&sectie, naam, DatumTekst(kDatumPatroon, waarde));
+        bouwer.AddValue(&sectie, naam, TPublicatieZaroWorker::DatumTekst(kDatumPatroon, waarde));
     };
     datum("BezwaarIngediendDatum", record->FBezwaarIngediend);
     datum("BezwaarUitspraakDatum", record->FBezwaarUitspraakDatum);
-    FParser->AddValue(&sectie, "BezwaarUitspraak", record->FBezwaarUitspraak);
+    bouwer.AddValue(&sectie, "BezwaarUitspraak", record->FBezwaarUitspraak);
     datum("BeroepRbIngediendDatum", record->FBeroepRbIngediend);
     datum("BeroepRbUitspraakDatum", record->FBeroepRbUitspraakDatum);
-    FParser->AddValue(&sectie, "BeroepRbUitspraak", record->FBeroepRbUitspraak);
+    bouwer.AddValue(&sectie, "BeroepRbUitspraak", record->FBeroepRbUitspraak);
     datum("BeroepRvSIngediendDatum", record->FBeroepRvSIngediend);
     datum("BeroepRvSUitspraakDatum", record->FBeroepRvSUitspraakDatum);
 }
 
-void TPublicatieZaroWorker::SchrijfToetsing(const std::vector<TToetsing>& lijst) {
+void SchrijfToetsing(TXmlBouwer& bouwer, TXMLItem& document, const std::vector<TToetsing>& lijst) {
     if (lijst.empty()) return;
-    TXMLItem& sectie = FParser->AddItem(FDocument, "Toetsing");
+    TXMLItem& sectie = bouwer.AddItem(&document, "Toetsing");
     for (const TToetsing& stap : lijst) {
-        TXMLItem& element = FParser->AddItem(&sectie, "Procedurestap");
-        FParser->AddValue(&element, "ProcedureNaam", stap.FProcedureNaam);
-        FParser->AddValue(&element, "ProcedureOnderdeel", stap.FOmschrijving);
-        FParser->AddValue(&element, "DatumAfgehandeld",
-                          DatumTekst(kDatumPatroon, stap.FDatumAfgehandeld));
+        TXMLItem& element = bouwer.AddItem(&sectie, "Procedurestap");
+        bouwer.AddValue(&element, "ProcedureNaam", stap.FProcedureNaam);
+        bouwer.AddValue(&element, "ProcedureOnderdeel", stap.FOmschrijving);
+        bouwer.AddValue(&element, "DatumAfgehandeld",
+                        TPublicatieZaroWorker::DatumTekst(kDatumPatroon, stap.FDatumAfgehandeld));
     }
 }
 
-void TPublicatieZaroWorker::SchrijfAdviezen(const std::vector<TAdvies>& lijst) {
+void SchrijfAdviezen(TXmlBouwer& bouwer, TXMLItem& document, const std::vector<TAdvies>& lijst) {
     if (lijst.empty()) return;
-    TXMLItem& sectie = FParser->AddItem(FDocument, "Adviezen");
+    TXMLItem& sectie = bouwer.AddItem(&document, "Adviezen");
     for (const TAdvies& advies : lijst) {
-        TXMLItem& element = FParser->AddItem(&sectie, "Advies");
-        FParser->AddValue(&element, "Adviesinstantie", advies.FInstantie);
-        FParser->AddValue(&element, "Advieswaarde", advies.FWaarde);
-        FParser->AddValue(&element, "DatumAdvies", DatumTekst(kDatumPatroon, advies.FDatum));
+        TXMLItem& element = bouwer.AddItem(&sectie, "Advies");
+        bouwer.AddValue(&element, "Adviesinstantie", advies.FInstantie);
+        bouwer.AddValue(&element, "Advieswaarde", advies.FWaarde);
+        bouwer.AddValue(&element, "DatumAdvies",
+                        TPublicatieZaroWorker::DatumTekst(kDatumPatroon, advies.FDatum));
     }
 }
 
-void TPublicatieZaroWorker::SchrijfToestemmingen(const std::vector<TToestemming>& lijst) {
+void SchrijfToestemmingen(TXmlBouwer& bouwer, TXMLItem& document,
+                          const std::vector<TToestemming>& lijst) {
     if (lijst.empty()) return;
-    TXMLItem& sectie = FParser->AddItem(FDocument, "Toestemmingen");
+    TXMLItem& sectie = bouwer.AddItem(&document, "Toestemmingen");
     for (const TToestemming& toestemming : lijst) {
-        TXMLItem& element = FParser->AddItem(&sectie, "Toestemming");
-        FParser->AddValue(&element, "Toestemmingsnaam", toestemming.FNaam);
-        FParser->AddValue(&element, "Werkzaamheden", toestemming.FWerkzaamheden);
+        TXMLItem& element = bouwer.AddItem(&sectie, "Toestemming");
+        bouwer.AddValue(&element, "Toestemmingsnaam", toestemming.FNaam);
+        bouwer.AddValue(&element, "Werkzaamheden", toestemming.FWerkzaamheden);
     }
 }
 
-}  // namespace zr
+}  // namespace zr::detail

@@ -1,13 +1,12 @@
-// The Indeling and VergunningGegevens elements of one list entry.
+#include "publication/list/UAanvraagUitvoer.h"
 
 #include <charconv>
 #include <string>
 
-#include "data/UObjBouwverg.h"
 #include "infrastructure/UBexLib.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/UPerceeladresgegevens.h"
 
-namespace zr {
+namespace zr::lijst {
 
 namespace {
 
@@ -23,39 +22,51 @@ std::string Geheel(long long waarde) {
 
 }  // namespace
 
-TXMLItem& TPublicatieZaroWorker::AddIndeling(TXMLItem& aanvraag) {
-    TXMLItem& item = FParser->AddItem(&aanvraag, "Indeling");
-    FParser->AddValue(&item, "Module", FVergunning->FModule);
-    FParser->AddValue(&item, "Categorie", FVergunning->FCategorie);
-    FParser->AddValue(&item, "Soort", FVergunning->FSoortVergunning);
+TXMLItem& SchrijfIndeling(TXmlBouwer& bouwer, TXMLItem& aanvraag, const TObjBouwverg& zaak) {
+    TXMLItem& item = bouwer.AddItem(&aanvraag, "Indeling");
+    bouwer.AddValue(&item, "Module", zaak.FModule);
+    bouwer.AddValue(&item, "Categorie", zaak.FCategorie);
+    bouwer.AddValue(&item, "Soort", zaak.FSoortVergunning);
     return item;
 }
 
-TXMLItem& TPublicatieZaroWorker::AddVergunningGegevens(TXMLItem& parent) {
-    const TObjBouwverg& zaak = *FVergunning;
-    TXMLItem& item = FParser->AddItem(&parent, "VergunningGegevens");
-    FParser->AddValue(&item, "Zaaknummer", Geheel(zaak.FSleutel));
-    FParser->AddValue(&item, "Zaakcode", zaak.FZaakcode);
+TXMLItem& SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& aanvraag,
+                                    const TObjBouwverg& zaak) {
+    const auto datum = [](DateTime waarde) {
+        return TPublicatieZaroWorker::DatumTekst("yyyy-mm-dd", waarde);
+    };
+    TXMLItem& item = bouwer.AddItem(&aanvraag, "VergunningGegevens");
+    bouwer.AddValue(&item, "Zaaknummer", Geheel(zaak.FSleutel));
+    bouwer.AddValue(&item, "Zaakcode", zaak.FZaakcode);
     const std::string activiteit = zaak.FWerkzaamheid.empty()
                                        ? zaak.FPublBouwwerk
                                        : zaak.FWerkzaamheid + " " + zaak.FPublBouwwerk;
-    FParser->AddValue(&item, "Activiteit", Utf8Left(activiteit, kActiviteitLengte));
-    FParser->AddValue(&item, "Ontvangstdatum", DatumTekst("yyyy-mm-dd", zaak.FOntvangstdatum));
-    FParser->AddValue(&item, "Ontwerpbesluitdatum",
-                      DatumTekst("yyyy-mm-dd", zaak.FOntwerpbesluitdatum));
-    FParser->AddValue(&item, "Besluitdatum", DatumTekst("yyyy-mm-dd", zaak.FBesluitdatum));
-    FParser->AddValue(&item, "IPMType", Utf8Left(zaak.FIpmType, kIpmTypeLengte));
+    bouwer.AddValue(&item, "Activiteit", Utf8Left(activiteit, kActiviteitLengte));
+    bouwer.AddValue(&item, "Ontvangstdatum", datum(zaak.FOntvangstdatum));
+    bouwer.AddValue(&item, "Ontwerpbesluitdatum", datum(zaak.FOntwerpbesluitdatum));
+    bouwer.AddValue(&item, "Besluitdatum", datum(zaak.FBesluitdatum));
+    bouwer.AddValue(&item, "IPMType", Utf8Left(zaak.FIpmType, kIpmTypeLengte));
     if (zaak.FIpmActiviteiten) {
         for (const std::string& activiteitIpm : *zaak.FIpmActiviteiten)
-            FParser->AddValue(&item, "IPMActiviteit", activiteitIpm);
+            bouwer.AddValue(&item, "IPMActiviteit", activiteitIpm);
     }
-    FParser->AddValue(&item, "IPMFase", zaak.FFase);
-    FParser->AddValue(&item, "OLOnummer", zaak.FOloNummer);
-    FParser->AddValue(&item, "DMScode", zaak.FDmsZaakcode);
-    FParser->AddValue(&item, "Status", zaak.FStatus);
-    FParser->AddValue(&item, "Inrichting", zaak.FInrichtingnaam);
-    FParser->AddValue(&item, "BezwaarBeroep", zaak.FHeeftBezwaarBeroep ? "true" : "false");
+    bouwer.AddValue(&item, "IPMFase", zaak.FFase);
+    bouwer.AddValue(&item, "OLOnummer", zaak.FOloNummer);
+    bouwer.AddValue(&item, "DMScode", zaak.FDmsZaakcode);
+    bouwer.AddValue(&item, "Status", zaak.FStatus);
+    bouwer.AddValue(&item, "Inrichting", zaak.FInrichtingnaam);
+    bouwer.AddValue(&item, "BezwaarBeroep", zaak.FHeeftBezwaarBeroep ? "true" : "false");
     return item;
 }
 
-}  // namespace zr
+TXMLItem& SchrijfAanvraag(TXmlBouwer& bouwer, TXMLItem& aanvragen,
+                          const TObjPublicatieVerzoek& entry, const TPublicatieZaroWorker& worker) {
+    TXMLItem& aanvraag = bouwer.AddItem(&aanvragen, "Aanvraag");
+    SchrijfIndeling(bouwer, aanvraag, *entry.FVergunning);
+    SchrijfPerceeladresgegevens(bouwer, aanvraag, *entry.FPerceeladres, worker,
+                                TLokatieInhoud::MetKadaster);
+    SchrijfVergunningGegevens(bouwer, aanvraag, *entry.FVergunning);
+    return aanvraag;
+}
+
+}  // namespace zr::lijst

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjVooraf.h"
@@ -61,5 +62,21 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     std::unordered_map<long long, std::string> FProcedureNamen;
     TVooraf FVooraf;  // lookups of the case query being walked; cleared after it
 };
+
+// What one list selection asks for: the checked settings and the period of the call.
+struct TLijstVraag {
+    std::string modules;      // module letters, e.g. "BOW"
+    std::string categorieen;  // category letters, e.g. "AVPM"
+    std::string stelsel;      // coordinate-system letter, "W" or "R"
+    DateTime van;
+    DateTime totMet;
+};
+
+// The entries of the period (both days included) in the list's order: modules, categories and
+// queries in their fixed order. Each entry owns its case record (module, category, kind, dates,
+// phase, all-applications info) and its location record with coordinates converted. This is
+// the list without its XML; database errors propagate.
+std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
+                                                                   const TLijstVraag& vraag);
 
 }  // namespace zr

@@ -1,5 +1,4 @@
-// The list operation: checks the period and the settings, writes the echo and the Meta block,
-// selects the cases of the period and writes one Aanvraag element per entry.
+#include "publication/list/UPublicatieLijst.h"
 
 #include <exception>
 #include <memory>
@@ -7,113 +6,69 @@
 #include <vector>
 
 #include "platform/db/DateTime.h"
+#include "publication/list/UAanvraagUitvoer.h"
+#include "publication/list/ULijstMeta.h"
 #include "publication/list/UObjaanvragen.h"
-#include "worker/UPublicatieZaroWorker.h"
 
 namespace zr {
 
-namespace {
-
-// Set-up failures leave the settings table out of reach, so no Meta block is written then.
-bool SetupMislukt(std::uint8_t fout) {
-    return fout == kFoutConfiguratie || fout == kFoutService || fout == kFoutDatabase;
-}
-
-// The entry being written points into the selection; it must not outlive it.
-class AanvraagLoslater {
-  public:
-    AanvraagLoslater(TObjPublicatieVerzoek*& aanvraag, TObjBouwverg*& vergunning,
-                     TObjPerceeladres*& perceeladres)
-        : aanvraag_(aanvraag), vergunning_(vergunning), perceeladres_(perceeladres) {}
-    ~AanvraagLoslater() {
-        aanvraag_ = nullptr;
-        vergunning_ = nullptr;
-        perceeladres_ = nullptr;
-    }
-    AanvraagLoslater(const AanvraagLoslater&) = delete;
-    AanvraagLoslater& operator=(const AanvraagLoslater&) = delete;
-
-  private:
-    TObjPublicatieVerzoek*& aanvraag_;
-    TObjBouwverg*& vergunning_;
-    TObjPerceeladres*& perceeladres_;
-};
-
-}  // namespace
-
-void TPublicatieZaroWorker::KoppelAanvraag(TObjPublicatieVerzoek& entry) {
-    FAanvraag = &entry;
-    FVergunning = entry.FVergunning.get();
-    FPerceeladres = entry.FPerceeladres.get();
-}
-
-std::string TPublicatieZaroWorker::zr_getpublicatie_lijst(std::string_view vanaf,
-                                                          std::string_view totmet) {
-    FLijst = true;
-    StartDocument();
-    Log(3, "Test parameter");
+std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet) {
+    TPublicatieZaroWorker& w = worker_;
+    w.StartDocument();
+    TXmlBouwer& bouwer = *w.Parser();
+    TXMLItem& document = w.Document();
+    w.Log(3, "Test parameter");
     bool geldig = false;
     try {
-        geldig = ControleerLijstInvoer(vanaf, totmet);
+        geldig = w.ControleerLijstInvoer(vanaf, totmet);
     } catch (const std::exception&) {
         // A failing check query refuses the request with the code as it stands (normally 999).
         geldig = false;
     }
     // An error in these two is a database failure like any later one and leaves the operation.
-    geldig = geldig && ControleerModules() && ControleerCategorieen();
+    geldig = geldig && w.ControleerModules() && w.ControleerCategorieen();
 
-    FParser->AddValue(FDocument, "DatumVanaf", FormatDateTime("yyyy-mm-dd", FDatumVanaf));
-    FParser->AddValue(FDocument, "DatumTotMet", FormatDateTime("yyyy-mm-dd", FDatumTotMet));
-    if (!SetupMislukt(FFout)) SchrijfLijstMeta();
-    FAanvragen = &FParser->AddItem(FDocument, "Aanvragen");
+    bouwer.AddValue(&document, "DatumVanaf", FormatDateTime("yyyy-mm-dd", w.DatumVanaf()));
+    bouwer.AddValue(&document, "DatumTotMet", FormatDateTime("yyyy-mm-dd", w.DatumTotMet()));
+    if (w.Opgezet()) lijst::SchrijfLijstMeta(w);
+    TXMLItem& aanvragen = bouwer.AddItem(&document, "Aanvragen");
 
     if (!geldig) {
-        std::string resultaat = FParser->GetXML();
-        Log(3, "Foutcode " + FVerwerkingscode->Text());
-        Log(3, "");
+        std::string resultaat = bouwer.GetXML();
+        w.Log(3, "Foutcode " + w.VerwerkingscodeTekst());
+        w.Log(3, "");
         return resultaat;
     }
 
-    Log(3, "");
-    Log(3, "Init Aanvragen");
-    auto aanvragen = std::make_unique<TObjaanvragen>();
-    aanvragen->Koppel(*FDatamodule);
-    aanvragen->FModules = FModules;
-    aanvragen->FCategorieen = FCategorieen;
-    Log(3, "ok");
-    Log(3, "");
-    Log(3, "PublicatieVerzoek");
-    aanvragen->SelecteerAanvragen(*FDatamodule, FStelsel, FDatumVanaf, FDatumTotMet);
-    Log(3, "Publicatielijst maken");
-    Log(3, "Test op Publicaties");
-    if (aanvragen->Verzoeken().empty()) {
-        Log(3, "Niets aanwezig : StatusSoort = Verwerkt");
-        Log(3, "");
-        FVerwerkingscode->SetText("0");
-        return FParser->GetXML();
+    w.Log(3, "");
+    w.Log(3, "Init Aanvragen");
+    w.Log(3, "ok");
+    w.Log(3, "");
+    w.Log(3, "PublicatieVerzoek");
+    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken = SelecteerLijst(
+        w.Verbonden(),
+        {w.Modules(), w.Categorieen(), w.Stelsel(), w.DatumVanaf(), w.DatumTotMet()});
+    w.Log(3, "Publicatielijst maken");
+    w.Log(3, "Test op Publicaties");
+    if (verzoeken.empty()) {
+        w.Log(3, "Niets aanwezig : StatusSoort = Verwerkt");
+        w.Log(3, "");
+        w.ZetVerwerkt();
+        return bouwer.GetXML();
     }
 
-    Log(3, "");
-    Log(3, "Er is een publicatielijst");
-    Log(3, "Opbouwen van vergunningen xml");
+    w.Log(3, "");
+    w.Log(3, "Er is een publicatielijst");
+    w.Log(3, "Opbouwen van vergunningen xml");
     // Each entry is released once written: a long list then never holds all its entries and
     // the whole document in memory at the same time.
-    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken = aanvragen->NeemVerzoeken();
-    aanvragen.reset();
-    {
-        const AanvraagLoslater loslater(FAanvraag, FVergunning, FPerceeladres);
-        for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
-            KoppelAanvraag(*verzoek);
-            TXMLItem& aanvraag = FParser->AddItem(FAanvragen, "Aanvraag");
-            AddIndeling(aanvraag);
-            AddPerceeladresgegevens(aanvraag);
-            AddVergunningGegevens(aanvraag);
-            verzoek.reset();
-        }
+    for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
+        lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w);
+        verzoek.reset();
     }
-    FVerwerkingscode->SetText("0");
-    Log(3, "klaar : StatusSoort = Verwerkt");
-    return FParser->GetXML();
+    w.ZetVerwerkt();
+    w.Log(3, "klaar : StatusSoort = Verwerkt");
+    return bouwer.GetXML();
 }
 
 }  // namespace zr

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DetailTestData.h"
+#include "publication/detail/UDetailOperatie.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 #include "worker/UPublicatieZaroWorker.h"
@@ -270,7 +271,7 @@ TEST_P(DetailModules, WholeDocumentPerModule) {
         const TestHome home(db);
         db.Exec(geval.zaak());
         geval.instellingen(db);
-        EXPECT_EQ(test::MaakWorker()->zr_getpublicatie_detail(geval.sleutel, geval.module),
+        EXPECT_EQ(TDetailOperatie(*test::MaakWorker()).Voer(geval.sleutel, geval.module),
                   geval.verwacht());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "DetailTestData.h"
 #include "platform/db/Dataset.h"
+#include "publication/detail/UDetailOperatie.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 #include "worker/UPublicatieZaroWorker.h"
@@ -19,7 +20,7 @@ using test::TestHome;
 class DetailOperatie : public ::testing::TestWithParam<Backend> {
   protected:
     std::string Detail(std::string_view sleutel, std::string_view module) {
-        return test::MaakWorker()->zr_getpublicatie_detail(sleutel, module);
+        return TDetailOperatie(*test::MaakWorker()).Voer(sleutel, module);
     }
 
     TestDatabase db{GetParam()};
@@ -115,7 +116,7 @@ TEST_P(DetailOperatie, OldDatabaseAnswers204) {
 // Without a working set-up the settings are out of reach: no meta block then.
 TEST_P(DetailOperatie, FailedSetUpLeavesOutTheMetaBlock) {
     db.Exec(BouwZaak());
-    EXPECT_EQ(test::MaakWorker("Ander.dll")->zr_getpublicatie_detail("123", "B"),
+    EXPECT_EQ(TDetailOperatie(*test::MaakWorker("Ander.dll")).Voer("123", "B"),
               Kop("999", "123", "B") + std::string(kLeegSlot));
 
     std::string ini = home.StandaardIni();

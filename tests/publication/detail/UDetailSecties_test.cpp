@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "DetailTestData.h"
+#include "publication/detail/UDetailOperatie.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 #include "worker/UPublicatieZaroWorker.h"
@@ -22,7 +23,7 @@ using test::ZetInstelling;
 class DetailSecties : public ::testing::TestWithParam<Backend> {
   protected:
     std::string Detail(std::string_view sleutel = "123", std::string_view module = "B") {
-        return test::MaakWorker()->zr_getpublicatie_detail(sleutel, module);
+        return TDetailOperatie(*test::MaakWorker()).Voer(sleutel, module);
     }
     void Instelling(std::string_view sectie, std::string_view item, std::string_view soort,
                     std::optional<std::string> waarde) {

@@ -96,13 +96,12 @@ class LijstDbTest : public ::testing::TestWithParam<Backend> {
     std::unique_ptr<TestHome> home_;
 };
 
-// A worker whose list flag and house-number flags tests may set, for the writers.
+// A worker whose house-number flags tests may set, for the writers.
 class SchrijfWorker : public TPublicatieZaroWorker {
   public:
     SchrijfWorker() : TPublicatieZaroWorker(kTestDll) {}
     using TPublicatieZaroWorker::FGeenNummer0;
     using TPublicatieZaroWorker::FGeenNummer9999;
-    using TPublicatieZaroWorker::FLijst;
     // Writes one element under a fresh document and returns the document's text.
     template <typename Writer>
     std::string Schrijf(Writer&& schrijf) {

@@ -6,6 +6,7 @@
 #include "data/UObjBouwverg.h"
 #include "data/UObjOmgevingsverg.h"
 #include "publication/list/LijstTestDb.h"
+#include "publication/list/UAanvraagUitvoer.h"
 
 namespace zr::test {
 namespace {
@@ -23,11 +24,9 @@ class AanvraagUitvoerTest : public LijstDbTest {
         Home();
         SchrijfWorker worker;
         worker.Init();
-        TObjPublicatieVerzoek verzoek(std::make_unique<TObjPerceeladres>(), std::move(zaak));
-        worker.KoppelAanvraag(verzoek);
         return worker.Schrijf([&](TXMLItem& ouder) {
-            worker.AddIndeling(ouder);
-            worker.AddVergunningGegevens(ouder);
+            lijst::SchrijfIndeling(*worker.Parser(), ouder, *zaak);
+            lijst::SchrijfVergunningGegevens(*worker.Parser(), ouder, *zaak);
         });
     }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "publication/list/LijstTestDb.h"
+#include "publication/list/UPublicatieLijst.h"
 
 namespace zr::test {
 namespace {
@@ -18,7 +19,7 @@ class LijstMetaTest : public LijstDbTest {
                       const std::string& totmet = "2024-03-31") {
         Home();
         const auto worker = MaakWorker();
-        return worker->zr_getpublicatie_lijst(vanaf, totmet);
+        return TLijstOperatie(*worker).Voer(vanaf, totmet);
     }
 };
 

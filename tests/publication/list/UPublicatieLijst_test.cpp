@@ -6,6 +6,7 @@
 
 #include "platform/db/DateTime.h"
 #include "publication/list/LijstTestDb.h"
+#include "publication/list/UPublicatieLijst.h"
 
 namespace zr::test {
 namespace {
@@ -24,7 +25,7 @@ class LijstTest : public LijstDbTest {
                       const std::string& totmet = "2024-03-31") {
         Home();
         const auto worker = MaakWorker();
-        return worker->zr_getpublicatie_lijst(vanaf, totmet);
+        return TLijstOperatie(*worker).Voer(vanaf, totmet);
     }
     bool Gelogd(const std::string& regel) {
         const std::vector<std::string> regels = Home().LogRegels();

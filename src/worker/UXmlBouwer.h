@@ -28,8 +28,9 @@ class TXMLItem {
     std::vector<std::unique_ptr<TXMLItem>> children_;
 };
 
-// Builds a response document element by element and writes it in its exact compact text form.
-class TBexParser {
+// The response document builder (the design's TBexParser): builds a document element by element
+// in document order and writes it in its exact compact text form.
+class TXmlBouwer {
   public:
     TXMLItem& CreateDocument(std::string_view rootName);
     // Appends under parent, or under the document root when parent is null.
@@ -38,9 +39,6 @@ class TBexParser {
     TXMLItem& AddValue(TXMLItem* parent, std::string_view name, std::string_view value);
     // The declaration line, CR LF and the root element; the last written text is kept.
     const std::string& GetXML();
-
-    bool CrLfInAsString =
-        true;  // the publication worker switches it off; only the compact form is written
 
   private:
     TXMLItem root_{""};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "publication/UMetaRegels.h"
 #include "publication/list/LijstTestDb.h"
 
 namespace zr::test {
@@ -15,7 +16,11 @@ class PublicatieMetaTest : public LijstDbTest {
         Home();
         SchrijfWorker worker;
         worker.Init();
-        const std::string xml = worker.Schrijf([&](TXMLItem& ouder) { schrijf(worker, ouder); });
+        const TDatamoduleBron bron(*worker.Datamodule());
+        const std::string xml = worker.Schrijf([&](TXMLItem& ouder) {
+            TMetaSchrijver regels(*worker.Parser(), ouder, bron);
+            schrijf(regels);
+        });
         return Element(xml, "Ouder");
     }
 };
@@ -24,11 +29,11 @@ TEST_P(PublicatieMetaTest, TextRuleFallsBackOnlyForTheEmptyText) {
     Instelling("Gevuld", "Waarde");
     Instelling("Spaties", "  ");
     Insert("TBINITIALISATIE", {{"DVSECTIE", Q("RUVO-PUBLICATIELIJST")}, {"DVITEM", Q("NULL")}});
-    EXPECT_EQ(Meta([](TPublicatieZaroWorker& w, TXMLItem& o) {
-                  w.MetaTekst(o, "gevuld", "std", "a");
-                  w.MetaTekst(o, "Spaties", "std", "b");
-                  w.MetaTekst(o, "Null", "std", "c");
-                  w.MetaTekst(o, "Ontbreekt", "std", "d");
+    EXPECT_EQ(Meta([](TMetaSchrijver& w) {
+                  w.Tekst("gevuld", "std", "a");
+                  w.Tekst("Spaties", "std", "b");
+                  w.Tekst("Null", "std", "c");
+                  w.Tekst("Ontbreekt", "std", "d");
               }),
               "<Ouder><a>Waarde</a><b/><c>std</c><d>std</d></Ouder>");
 }
@@ -40,14 +45,14 @@ TEST_P(PublicatieMetaTest, NumberRuleUsesAStoredNumberOtherThanZero) {
     Getal("Som", "0.30000000000000004");
     Getal("Nul", "0");
     Getal("Leeg", "NULL");
-    EXPECT_EQ(Meta([](TPublicatieZaroWorker& w, TXMLItem& o) {
-                  w.MetaGetal(o, "Heel", 19, "a");
-                  w.MetaGetal(o, "Breuk", 19, "b");
-                  w.MetaGetal(o, "Negatief", 19, "c");
-                  w.MetaGetal(o, "Som", 19, "d");
-                  w.MetaGetal(o, "Nul", 19, "e");
-                  w.MetaGetal(o, "Leeg", 486826, "f");
-                  w.MetaGetal(o, "Ontbreekt", 52.25, "g");
+    EXPECT_EQ(Meta([](TMetaSchrijver& w) {
+                  w.Getal("Heel", 19, "a");
+                  w.Getal("Breuk", 19, "b");
+                  w.Getal("Negatief", 19, "c");
+                  w.Getal("Som", 19, "d");
+                  w.Getal("Nul", 19, "e");
+                  w.Getal("Leeg", 486826, "f");
+                  w.Getal("Ontbreekt", 52.25, "g");
               }),
               "<Ouder><a>14</a><b>17.5</b><c>-3.25</c><d>0.3</d><e>19</e><f>486826</f>"
               "<g>52.25</g></Ouder>");
@@ -58,13 +63,13 @@ TEST_P(PublicatieMetaTest, ChoiceAndFlagRules) {
     Instelling("Anders", "leaflet");
     Logisch("Groot", "T");
     Logisch("Klein", "t");
-    EXPECT_EQ(Meta([](TPublicatieZaroWorker& w, TXMLItem& o) {
-                  w.MetaKeuze(o, "Versie", {"bgt", "osm", "gmap3"}, "bgt", "a");
-                  w.MetaKeuze(o, "Anders", {"bgt", "osm", "gmap3"}, "bgt", "b");
-                  w.MetaKeuze(o, "Ontbreekt", {"road", "satellite"}, "road", "c");
-                  w.MetaVlag(o, "Groot", "d");
-                  w.MetaVlag(o, "Klein", "e");
-                  w.MetaVlag(o, "Ontbreekt", "f");
+    EXPECT_EQ(Meta([](TMetaSchrijver& w) {
+                  w.Keuze("Versie", {"bgt", "osm", "gmap3"}, "bgt", "a");
+                  w.Keuze("Anders", {"bgt", "osm", "gmap3"}, "bgt", "b");
+                  w.Keuze("Ontbreekt", {"road", "satellite"}, "road", "c");
+                  w.Vlag("Groot", "d");
+                  w.Vlag("Klein", "e");
+                  w.Vlag("Ontbreekt", "f");
               }),
               "<Ouder><a>GMap3</a><b>bgt</b><c>road</c><d>true</d><e>false</e><f>false</f>"
               "</Ouder>");
@@ -87,7 +92,7 @@ TEST_P(PublicatieMetaTest, MoreInfo) {
     for (const Geval& geval : gevallen) {
         Exec("delete from TBINITIALISATIE where DVITEM like 'info%'");
         for (const auto& [item, tekst] : geval.instellingen) Instelling(item, tekst);
-        EXPECT_EQ(Meta([](TPublicatieZaroWorker& w, TXMLItem& o) { w.MetaMeerInfo(o); }),
+        EXPECT_EQ(Meta([](TMetaSchrijver& w) { w.MeerInfo(); }),
                   "<Ouder>" + geval.verwacht + "</Ouder>");
     }
 }

@@ -1,4 +1,4 @@
-#include "worker/UBexParser.h"
+#include "worker/UXmlBouwer.h"
 
 #include "infrastructure/UBexLib.h"
 
@@ -78,22 +78,22 @@ void TXMLItem::Clear(std::string name) {
     name_ = std::move(name);
 }
 
-TXMLItem& TBexParser::CreateDocument(std::string_view rootName) {
+TXMLItem& TXmlBouwer::CreateDocument(std::string_view rootName) {
     root_.Clear(std::string(rootName));
     return root_;
 }
 
-TXMLItem& TBexParser::AddItem(TXMLItem* parent, std::string_view name) {
+TXMLItem& TXmlBouwer::AddItem(TXMLItem* parent, std::string_view name) {
     return (parent != nullptr ? *parent : root_).Append(std::string(name));
 }
 
-TXMLItem& TBexParser::AddValue(TXMLItem* parent, std::string_view name, std::string_view value) {
+TXMLItem& TXmlBouwer::AddValue(TXMLItem* parent, std::string_view name, std::string_view value) {
     TXMLItem& item = AddItem(parent, name);
     if (!IsBlank(value)) item.SetText(std::string(value));
     return item;
 }
 
-const std::string& TBexParser::GetXML() {
+const std::string& TXmlBouwer::GetXML() {
     std::string text(kDeclaratie);
     WriteElement(root_, text);
     text_ = std::move(text);

@@ -182,6 +182,16 @@ void TObjaanvragen::SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, Da
     }
 }
 
+std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
+                                                                   const TLijstVraag& vraag) {
+    TObjaanvragen aanvragen;
+    aanvragen.Koppel(dm);
+    aanvragen.FModules = vraag.modules;
+    aanvragen.FCategorieen = vraag.categorieen;
+    aanvragen.SelecteerAanvragen(dm, vraag.stelsel, vraag.van, vraag.totMet);
+    return aanvragen.NeemVerzoeken();
+}
+
 void TObjaanvragen::VulSoorten() {
     for (const TSoortTabel& rij : kSoortTabellen) {
         if (FModules.find(rij.module) == std::string::npos) continue;

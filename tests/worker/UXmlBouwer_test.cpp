@@ -1,4 +1,4 @@
-#include "worker/UBexParser.h"
+#include "worker/UXmlBouwer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,20 @@ const std::string kDeclaratie = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?
 
 // A document with one child `X` holding the value, as written.
 std::string EenWaarde(std::string_view waarde) {
-    TBexParser parser;
+    TXmlBouwer parser;
     parser.CreateDocument("Document");
     parser.AddValue(nullptr, "X", waarde);
     return parser.GetXML();
 }
 
-TEST(TBexParser, EnvelopeOnOneLine) {
-    TBexParser parser;
+TEST(TXmlBouwer, EnvelopeOnOneLine) {
+    TXmlBouwer parser;
     TXMLItem& root = parser.CreateDocument("Document");
     parser.AddValue(&root, "Versie", "3.2");
     EXPECT_EQ(parser.GetXML(), kDeclaratie + "<Document><Versie>3.2</Versie></Document>");
 }
 
-TEST(TBexParser, ValuesAsWritten) {
+TEST(TXmlBouwer, ValuesAsWritten) {
     const struct {
         const char* waarde;
         const char* element;
@@ -51,8 +51,8 @@ TEST(TBexParser, ValuesAsWritten) {
     }
 }
 
-TEST(TBexParser, TreeOrderTextBeforeChildrenAndReplacedText) {
-    TBexParser parser;
+TEST(TXmlBouwer, TreeOrderTextBeforeChildrenAndReplacedText) {
+    TXmlBouwer parser;
     TXMLItem& root = parser.CreateDocument("Document");
     TXMLItem& code = parser.AddValue(&root, "Verwerkingscode", "999");
     TXMLItem& lijst = parser.AddItem(nullptr, "Aanvragen");
@@ -70,8 +70,8 @@ TEST(TBexParser, TreeOrderTextBeforeChildrenAndReplacedText) {
     EXPECT_NE(parser.GetXML().find("<Verwerkingscode/>"), std::string::npos);
 }
 
-TEST(TBexParser, CreateDocumentStartsAfresh) {
-    TBexParser parser;
+TEST(TXmlBouwer, CreateDocumentStartsAfresh) {
+    TXmlBouwer parser;
     TXMLItem& eerste = parser.CreateDocument("Eerste");
     parser.AddValue(&eerste, "A", "1");
     eerste.SetText("tekst");
@@ -79,7 +79,7 @@ TEST(TBexParser, CreateDocumentStartsAfresh) {
     EXPECT_EQ(parser.GetXML(), kDeclaratie + "<Document/>");
 }
 
-TEST(TBexParser, EscapeElementText) {
+TEST(TXmlBouwer, EscapeElementText) {
     EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f\r\ng"), "a&amp;b&lt;c&gt;d&quot;e'f<br/>g");
     EXPECT_EQ(EscapeElementText("<![CDATA["), "<![CDATA[");
     EXPECT_EQ(EscapeElementText("<![CDATA"), "&lt;![CDATA");
