@@ -320,7 +320,14 @@ std::string TestDatabase::KoltIniSection() const {
 }
 
 std::unique_ptr<zr::db::Connection> TestDatabase::Connect() const {
-    switch (backend_) {
+    return ConnectThrough(backend_);
+}
+
+std::unique_ptr<zr::db::Connection> TestDatabase::ConnectThrough(Backend through) const {
+    if ((through == Backend::Sqlite) != (backend_ == Backend::Sqlite)) {
+        throw std::invalid_argument("a SQLite database is reached only through SQLite");
+    }
+    switch (through) {
         case Backend::Sqlite:
             return zr::db::Connection::Open(zr::db::Engine::Sqlite, "db=" + name_);
         case Backend::Postgres:
@@ -332,7 +339,7 @@ std::unique_ptr<zr::db::Connection> TestDatabase::Connect() const {
     static std::mutex odbcConnect;
     const std::lock_guard lock(odbcConnect);
     return zr::db::Connection::Open(zr::db::Engine::Odbc,
-                                    "DRIVER={" + service_.OdbcDriver + "};SERVER=" + service_.Host +
+                                    "DRIVER={PostgreSQL Unicode};SERVER=" + Env("ZR_PG_SOCKET") +
                                         ";DATABASE=" + name_ + ";UID=" + service_.UserRaw +
                                         ";PWD=" + kPassword);
 }

@@ -42,6 +42,9 @@ class TestDatabase {
     std::string KoltIniSection() const;
     // A direct connection for checks.
     std::unique_ptr<zr::db::Connection> Connect() const;
+    // A connection to this same PostgreSQL database natively or through ODBC, so both reads of
+    // one row can be compared.
+    std::unique_ptr<zr::db::Connection> ConnectThrough(Backend through) const;
 
   private:
     Backend backend_;

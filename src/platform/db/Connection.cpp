@@ -62,7 +62,10 @@ long long Run(Connection& connection, const std::string& sql, const Params& para
     if (connection.engine() == Engine::Sqlite) {
         return RunSqlite(connection.session(), sql, params, result);
     }
-    return RunSoci(connection.session(), connection.engine(), sql, params, result);
+    if (connection.engine() == Engine::Odbc) {
+        return RunOdbc(connection.session(), sql, params, result);
+    }
+    return RunSoci(connection.session(), sql, params, result);
 }
 
 }  // namespace zr::db

@@ -18,10 +18,14 @@ struct ResultSet {
 // Runs sql with its parameters on the connection's engine. With `result` the rows are read into
 // it; without, the statement is executed and the number of changed rows returned. Throws DbError
 // with the driver's message alone; the caller adds its context.
+// SQLite and ODBC through their own interfaces, on the connection SOCI opened; PostgreSQL
+// through SOCI.
 long long RunSqlite(soci::session& session, const std::string& sql, const Params& params,
                     ResultSet* result);
-long long RunSoci(soci::session& session, Engine engine, const std::string& sql,
-                  const Params& params, ResultSet* result);
+long long RunSoci(soci::session& session, const std::string& sql, const Params& params,
+                  ResultSet* result);
+long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
+                  ResultSet* result);
 
 // Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
 // instead of failing, WAL where the file allows it, and a case-sensitive LIKE.

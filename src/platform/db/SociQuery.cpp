@@ -112,23 +112,12 @@ long long RunOnce(soci::session& session, const BoundSql& bound, ResultSet* resu
 
 }  // namespace
 
-long long RunSoci(soci::session& session, Engine engine, const std::string& sql,
-                  const Params& params, ResultSet* result) {
+long long RunSoci(soci::session& session, const std::string& sql, const Params& params,
+                  ResultSet* result) {
     const BoundSql bound = BindParameters(sql, params, Placeholder::Numbered);
     try {
         return RunOnce(session, bound, result);
     } catch (const soci::soci_error& e) {
-        // Over ODBC the columns of a query are described before it runs; when the database
-        // refuses the query there, SOCI reports only that the description failed. Running the
-        // statement without reading rows brings the database's own message.
-        if (engine == Engine::Odbc && result != nullptr) {
-            try {
-                RunOnce(session, bound, nullptr);
-            } catch (const soci::soci_error& detail) {
-                throw DbError(detail.get_error_message());
-            } catch (const std::exception&) {
-            }
-        }
         throw DbError(e.get_error_message());
     } catch (const DbError&) {
         throw;

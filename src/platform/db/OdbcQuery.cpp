@@ -1,0 +1,315 @@
+#include <soci/odbc/soci-odbc.h>
+#include <soci/soci.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "platform/db/QueryRunner.h"
+#include "platform/db/SqlParameters.h"
+#include "platform/db/Utf16.h"
+
+namespace zr::db {
+
+// Statements on an ODBC connection run through the ODBC interface itself, on the connection SOCI
+// opened. SOCI's ODBC backend binds a text column to one buffer sized from the column's declared
+// length: drivers give that length in characters, so multi-byte text is cut, and a column of
+// unknown or huge size (CLOB, text, nvarchar(max)) gets a buffer of 100 MiB. Here every text is
+// read with SQLGetData in pieces until the driver no longer reports truncation, as UTF-16, which
+// every driver converts to whatever the database stores.
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+
+struct StatementCloser {
+    void operator()(SQLHSTMT statement) const { SQLFreeHandle(SQL_HANDLE_STMT, statement); }
+};
+using Statement = std::unique_ptr<std::remove_pointer_t<SQLHSTMT>, StatementCloser>;
+
+// Only called for sessions opened with the ODBC factory (see SqliteQuery.cpp for the cast).
+__attribute__((no_sanitize("vptr"))) SQLHDBC Handle(soci::session& session) {
+    return static_cast<soci::odbc_session_backend*>(session.get_backend())->hdbc_;
+}
+
+bool Succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The SQLSTATE of the handle's first diagnostic record; empty when there is none.
+std::string State(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetDiagRecA(type, handle, 1, state, &native, nullptr, 0, &length))) return {};
+    return reinterpret_cast<const char*>(state);
+}
+
+// The driver's messages of the failed call, with the SQLSTATE of the first.
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const char* call) {
+    std::string message;
+    std::string firstState;
+    for (SQLSMALLINT record = 1; record <= 4; ++record) {
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        std::u16string text(SQL_MAX_MESSAGE_LENGTH, u'\0');
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native,
+                                            reinterpret_cast<SQLWCHAR*>(text.data()),
+                                            static_cast<SQLSMALLINT>(text.size()), &length);
+        if (!Succeeded(rc)) break;
+        text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        if (firstState.empty()) {
+            firstState = Utf8(std::u16string_view(reinterpret_cast<const char16_t*>(state)));
+        }
+        if (!message.empty()) message += ' ';
+        message += Utf8(text);
+    }
+    if (message.empty()) message = std::string(call) + " failed without a diagnostic";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    if (!firstState.empty()) message += " (SQL state " + firstState + ")";
+    throw DbError(message);
+}
+
+void Check(SQLRETURN rc, SQLHSTMT statement, const char* call) {
+    if (!Succeeded(rc)) Fail(SQL_HANDLE_STMT, statement, call);
+}
+
+// Storage of one bound parameter; ODBC reads it when the statement executes.
+struct Slot {
+    std::u16string text;
+    long long integer = 0;
+    double number = 0.0;
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    SQLLEN indicator = 0;
+};
+
+void Bind(SQLHSTMT statement, SQLUSMALLINT index, Slot& slot, const Value& value) {
+    SQLRETURN rc = SQL_SUCCESS;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        // Sent as UTF-16 but declared VARCHAR: the driver converts, and the database compares
+        // with its columns as with a literal (no conversion of the column, indexes stay usable).
+        slot.text = Utf16(*text);
+        slot.indicator = static_cast<SQLLEN>(slot.text.size() * sizeof(char16_t));
+        const SQLULEN size = slot.text.empty() ? 1 : slot.text.size();
+        rc = SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, size, 0,
+                              slot.text.data(), slot.indicator, &slot.indicator);
+    } else if (const auto* integer = std::get_if<long long>(&value)) {
+        slot.integer = *integer;
+        rc = SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                              &slot.integer, 0, nullptr);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        slot.number = *number;
+        rc = SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                              &slot.number, 0, nullptr);
+    } else if (const auto* date = std::get_if<DateTime>(&value)) {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        DecodeDateTime(*date, year, month, day, hour, minute, second);
+        slot.timestamp = {static_cast<SQLSMALLINT>(year),
+                          static_cast<SQLUSMALLINT>(month),
+                          static_cast<SQLUSMALLINT>(day),
+                          static_cast<SQLUSMALLINT>(hour),
+                          static_cast<SQLUSMALLINT>(minute),
+                          static_cast<SQLUSMALLINT>(second),
+                          0};
+        rc = SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                              SQL_TYPE_TIMESTAMP, 19, 0, &slot.timestamp, 0, nullptr);
+    } else {
+        slot.indicator = SQL_NULL_DATA;
+        rc = SQLBindParameter(statement, index, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                              nullptr, 0, &slot.indicator);
+    }
+    Check(rc, statement, "SQLBindParameter");
+}
+
+enum class Kind { Text, Integer, Number, Date };
+
+// The same reading of column types as the other engines: numbers with a fraction or of the
+// database's own decimal type as floating point, whole numbers as integers.
+Kind KindOf(SQLSMALLINT type) {
+    switch (type) {
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATE:
+        case SQL_TIMESTAMP:
+            return Kind::Date;
+        case SQL_DOUBLE:
+        case SQL_FLOAT:
+        case SQL_REAL:
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return Kind::Number;
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+            return Kind::Integer;
+        default:
+            return Kind::Text;
+    }
+}
+
+std::string ColumnName(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT& type) {
+    std::u16string name(64, u'\0');
+    for (;;) {
+        SQLSMALLINT length = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        Check(SQLDescribeColW(statement, column, reinterpret_cast<SQLWCHAR*>(name.data()),
+                              static_cast<SQLSMALLINT>(name.size()), &length, &type, &size, &digits,
+                              &nullable),
+              statement, "SQLDescribeCol");
+        const auto needed = static_cast<std::size_t>(length);
+        if (needed < name.size()) {
+            name.resize(needed);
+            return Utf8(name);
+        }
+        name.assign(needed + 1, u'\0');
+    }
+}
+
+// Whether the last SQLGetData on the statement reported that the value was cut (01004).
+bool Truncated(SQLHSTMT statement) {
+    return State(SQL_HANDLE_STMT, statement) == "01004";
+}
+
+// The first piece asks for this many UTF-16 units; a longer value is read in further pieces,
+// each sized from the length the driver still reports, so memory follows the data.
+constexpr std::size_t kFirstPiece = 2048;
+constexpr std::size_t kLargestPiece = std::size_t{1} << 22;
+
+Value ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::u16string& text) {
+    text.clear();
+    std::size_t piece = kFirstPiece;
+    for (;;) {
+        const std::size_t offset = text.size();
+        text.resize(offset + piece + 1);  // room for the terminator the driver always writes
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, column, SQL_C_WCHAR, text.data() + offset,
+                       static_cast<SQLLEN>((piece + 1) * sizeof(char16_t)), &indicator);
+        if (rc == SQL_NO_DATA) {
+            text.resize(offset);
+            break;
+        }
+        Check(rc, statement, "SQLGetData");
+        if (indicator == SQL_NULL_DATA) return std::monostate{};
+        if (rc == SQL_SUCCESS_WITH_INFO && Truncated(statement)) {
+            text.resize(offset + piece);
+            // The rest is known when the driver reports the whole length (in bytes, counted
+            // from this piece's start); otherwise grow geometrically.
+            if (indicator != SQL_NO_TOTAL && indicator > 0) {
+                const std::size_t rest =
+                    static_cast<std::size_t>(indicator) / sizeof(char16_t) - piece;
+                piece = std::max<std::size_t>(1, std::min(rest, kLargestPiece));
+            } else {
+                piece = std::min(piece * 2, kLargestPiece);
+            }
+            continue;
+        }
+        if (indicator == SQL_NO_TOTAL) {
+            throw DbError("the driver gave no length for the last piece of column " +
+                          std::to_string(column));
+        }
+        text.resize(offset + static_cast<std::size_t>(indicator) / sizeof(char16_t));
+        break;
+    }
+    return Utf8(text);
+}
+
+template <typename T>
+bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
+    SQLLEN indicator = 0;
+    Check(SQLGetData(statement, column, cType, &value, sizeof value, &indicator), statement,
+          "SQLGetData");
+    return indicator != SQL_NULL_DATA;
+}
+
+Value ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, Kind kind, std::u16string& buffer) {
+    switch (kind) {
+        case Kind::Integer: {
+            long long value = 0;
+            if (!ReadFixed(statement, column, SQL_C_SBIGINT, value)) return std::monostate{};
+            return value;
+        }
+        case Kind::Number: {
+            double value = 0.0;
+            if (!ReadFixed(statement, column, SQL_C_DOUBLE, value)) return std::monostate{};
+            return value;
+        }
+        case Kind::Date: {
+            SQL_TIMESTAMP_STRUCT value{};
+            if (!ReadFixed(statement, column, SQL_C_TYPE_TIMESTAMP, value)) {
+                return std::monostate{};
+            }
+            if (value.year < 1 || value.year > 9999) {
+                throw DbError("column " + std::to_string(column) +
+                              " holds a date outside 0001-9999");
+            }
+            return EncodeDateTime(value.year, value.month, value.day, value.hour, value.minute,
+                                  value.second);
+        }
+        case Kind::Text:
+            break;
+    }
+    return ReadText(statement, column, buffer);
+}
+
+void ReadRows(SQLHSTMT statement, ResultSet& result) {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(statement, &columns), statement, "SQLNumResultCols");
+    result.names.clear();
+    std::vector<Kind> kinds;
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+        SQLSMALLINT type = 0;
+        result.names.push_back(ColumnName(statement, c, type));
+        kinds.push_back(KindOf(type));
+    }
+    if (columns == 0) return;
+    std::u16string buffer;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA) break;
+        Check(rc, statement, "SQLFetch");
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+            result.cells.push_back(ReadColumn(statement, c, kinds[c - 1], buffer));
+        }
+        ++result.rows;
+    }
+}
+
+}  // namespace
+
+long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
+                  ResultSet* result) {
+    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+    SQLHDBC connection = Handle(session);
+    SQLHSTMT raw = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &raw))) {
+        Fail(SQL_HANDLE_DBC, connection, "SQLAllocHandle");
+    }
+    const Statement statement(raw);
+    std::vector<Slot> slots(bound.values.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        Bind(raw, static_cast<SQLUSMALLINT>(i + 1), slots[i], *bound.values[i]);
+    }
+    std::u16string text = Utf16(bound.text);
+    const SQLRETURN rc = SQLExecDirectW(raw, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                        static_cast<SQLINTEGER>(text.size()));
+    // An update that changes no row answers SQL_NO_DATA.
+    if (rc != SQL_NO_DATA) Check(rc, raw, "SQLExecDirect");
+    if (result == nullptr) {
+        SQLLEN changed = 0;
+        if (rc != SQL_NO_DATA) Check(SQLRowCount(raw, &changed), raw, "SQLRowCount");
+        return changed < 0 ? 0 : changed;
+    }
+    ReadRows(raw, *result);
+    return 0;
+}
+
+}  // namespace zr::db
