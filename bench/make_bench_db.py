@@ -19,24 +19,9 @@ import permitgen  # noqa: E402
 
 
 def load_into_postgres(sqlite_path, psql_args):
-    """Recreates the fixture schema in PostgreSQL and copies every table over."""
-    psql = ["psql", "-q", "-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning", "-f", "-"] + psql_args.split()
-    db = sqlite3.connect(sqlite_path)
-    tables = [r[0] for r in db.execute("select name from sqlite_master where type='table' and name not like 'sqlite_%'")]
-    drop = "".join(f"DROP TABLE IF EXISTS {t} CASCADE;\n" for t in tables)
-    subprocess.run(psql, input=drop + permitgen.schema_sql(), text=True, check=True,
-                   stdout=subprocess.DEVNULL)
-    for t in tables:
-        cols = [r[1] for r in db.execute(f"PRAGMA table_info({t})")]
-        rows = db.execute(f"select {', '.join(cols)} from {t}").fetchall()
-        if not rows:
-            continue
-        lines = []
-        for row in rows:
-            lines.append("\t".join("\\N" if v is None else str(v).replace("\\", "\\\\")
-                                   .replace("\t", "\\t").replace("\n", "\\n") for v in row))
-        copy = f"DELETE FROM {t};\nCOPY {t} ({', '.join(cols)}) FROM STDIN;\n" + "\n".join(lines) + "\n\\.\n"
-        subprocess.run(psql, input=copy, text=True, check=True, stdout=subprocess.DEVNULL)
+    """Recreates the fixture schema in PostgreSQL, copies every table over and indexes it."""
+    permitgen.copy_to_postgres(sqlite_path, psql_args)
+    psql = permitgen.psql_command(psql_args)
     index = "".join(
         f"CREATE INDEX IF NOT EXISTS ix_{t}_{c} ON {t} ({c});\n" for t, c in INDEXES)
     subprocess.run(psql, input=index + "ANALYZE;\n", text=True, check=True, stdout=subprocess.DEVNULL)

@@ -12,6 +12,7 @@ import glob
 import os
 import random
 import sqlite3
+import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SECTIE = "RuVo-Publicatielijst"
@@ -72,6 +73,40 @@ class Sink:
             self._flush(key)
         self.db.commit()
         self.db.close()
+
+
+def psql_command(psql_args):
+    """psql reading a script on standard input, stopping at its first error; psql_args are its
+    connection arguments, a list or one string ("-h HOST -p PORT -U USER -d DATABASE")."""
+    if isinstance(psql_args, str):
+        psql_args = psql_args.split()
+    return ["psql", "-q", "-v", "ON_ERROR_STOP=1", "-c", "SET client_min_messages = warning",
+            "-f", "-"] + list(psql_args)
+
+
+def copy_to_postgres(sqlite_path, psql_args):
+    """Recreates the fixture schema in the PostgreSQL database of psql_args and copies every
+    table of the SQLite database into it."""
+    psql = psql_command(psql_args)
+    db = sqlite3.connect(sqlite_path)
+    tables = [r[0] for r in db.execute(
+        "select name from sqlite_master where type='table' and name not like 'sqlite_%'")]
+    drop = "".join(f"DROP TABLE IF EXISTS {t} CASCADE;\n" for t in tables)
+    subprocess.run(psql, input=drop + schema_sql(), text=True, check=True,
+                   stdout=subprocess.DEVNULL)
+    for t in tables:
+        cols = [r[1] for r in db.execute(f"PRAGMA table_info({t})")]
+        rows = db.execute(f"select {', '.join(cols)} from {t}").fetchall()
+        if not rows:
+            continue
+        lines = []
+        for row in rows:
+            lines.append("\t".join("\\N" if v is None else str(v).replace("\\", "\\\\")
+                                   .replace("\t", "\\t").replace("\n", "\\n") for v in row))
+        copy = (f"DELETE FROM {t};\nCOPY {t} ({', '.join(cols)}) FROM STDIN;\n" +
+                "\n".join(lines) + "\n\\.\n")
+        subprocess.run(psql, input=copy, text=True, check=True, stdout=subprocess.DEVNULL)
+    db.close()
 
 
 STRATEN = ["Kerkstraat", "Molenweg", "Dorpsstraat", "Stationsplein", "Lindelaan",
