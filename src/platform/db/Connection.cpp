@@ -53,7 +53,7 @@ long long Connection::Execute(const std::string& sql, const Params& params) {
     try {
         return Run(*this, sql, params, nullptr);
     } catch (const DbError& e) {
-        throw DbError(WithoutCredentials(e.what()) + " [" + sql + "]");
+        throw DbError(WithoutCredentials(e.Message()), {}, sql);
     }
 }
 

@@ -16,7 +16,7 @@ void Dataset::Open(const std::string& sql, const Params& params) {
     sql_ = connection_ != nullptr && connection_->LowerCaseTableNames()
                ? TabelnaamKleineLetters(sql)
                : sql;
-    if (connection_ == nullptr) throw DbError(name_ + ": no database connection [" + sql_ + "]");
+    if (connection_ == nullptr) throw DbError("no database connection", name_, sql_);
     // The buffers of the previous result are reused, which spares an allocation per row.
     ResultSet result{std::move(names_), std::move(cells_), 0};
     result.names.clear();
@@ -24,7 +24,7 @@ void Dataset::Open(const std::string& sql, const Params& params) {
     try {
         Run(*connection_, sql_, params, &result);
     } catch (const DbError& e) {
-        throw DbError(name_ + ": " + connection_->WithoutCredentials(e.what()) + " [" + sql_ + "]");
+        throw DbError(connection_->WithoutCredentials(e.Message()), name_, sql_);
     }
     names_ = std::move(result.names);
     cells_ = std::move(result.cells);
@@ -59,18 +59,18 @@ Field Dataset::FieldAt(std::size_t column) const {
 }
 
 Field Dataset::FieldByName(std::string_view name) const {
-    if (!active_) throw DbError(name_ + ": dataset is not open");
+    if (!active_) throw DbError("dataset is not open", name_, {});
     const std::size_t index = IndexOf(name);
     if (index == std::string::npos) {
-        throw DbError(name_ + ": field '" + std::string(name) + "' not found");
+        throw DbError("field '" + std::string(name) + "' not found", name_, {});
     }
     return FieldAt(index);
 }
 
 Field Dataset::Fields(std::size_t index) const {
-    if (!active_) throw DbError(name_ + ": dataset is not open");
+    if (!active_) throw DbError("dataset is not open", name_, {});
     if (index >= names_.size()) {
-        throw DbError(name_ + ": field index " + std::to_string(index) + " out of range");
+        throw DbError("field index " + std::to_string(index) + " out of range", name_, {});
     }
     return FieldAt(index);
 }

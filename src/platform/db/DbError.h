@@ -1,13 +1,30 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace zr::db {
 
-// A database failure; the message names the dataset and the query, never credentials.
+// A database failure. The database's own message is kept apart from where it happened (the
+// dataset and the statement), so that a caller can show one and log the other; what() joins
+// them as "<dataset>: <message> [<statement>]", leaving out the parts that are empty. None of
+// the texts holds credentials.
 class DbError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit DbError(const std::string& message) : DbError(message, {}, {}) {}
+    DbError(std::string message, std::string datasetName, std::string statement);
+
+    // The database's (or the data layer's) own text, without dataset or statement.
+    const std::string& Message() const { return message_; }
+    // The dataset the statement ran on; empty when it did not run on one.
+    const std::string& DatasetName() const { return datasetName_; }
+    // The statement as it was sent; empty when the failure is not about one.
+    const std::string& Statement() const { return statement_; }
+
+  private:
+    std::string message_;
+    std::string datasetName_;
+    std::string statement_;
 };
 
 // A column value that cannot be converted to the requested type (an integer read of "abc").

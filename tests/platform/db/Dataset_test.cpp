@@ -199,11 +199,24 @@ TEST_P(DatasetTest, ErrorsNameTheDatasetAndTheQuery) {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const auto first = lower.find("geen_tabel");
         EXPECT_NE(lower.find("geen_tabel", first + 1), std::string::npos) << message;
+        // The parts stay available apart (PostgreSQL's own message quotes the statement's line).
+        EXPECT_EQ(e.DatasetName(), "TblTest");
+        EXPECT_EQ(e.Statement(), sql);
+        EXPECT_EQ(e.Message().find("TblTest"), std::string::npos) << e.Message();
+        EXPECT_EQ(message, "TblTest: " + e.Message() + " [" + sql + "]");
     }
     EXPECT_FALSE(ds_.Active());
 
     EXPECT_THROW(ds_.Open("select DNKEY from T_DS where DNKEY = :ontbreekt"), DbError);
-    EXPECT_THROW(connection_->Execute("INSERT INTO GEEN_TABEL VALUES (1)"), DbError);
+    const std::string insert = "INSERT INTO GEEN_TABEL VALUES (1)";
+    try {
+        connection_->Execute(insert);
+        FAIL() << "no error for a missing table";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.DatasetName(), "");
+        EXPECT_EQ(e.Statement(), insert);
+        EXPECT_EQ(std::string(e.what()), e.Message() + " [" + insert + "]");
+    }
     // SQLite would run the first of two statements alone; it must refuse the text instead.
     if (IsSqlite()) {
         EXPECT_THROW(connection_->Execute("INSERT INTO T_DS (DNKEY) VALUES (1); DELETE FROM T_DS"),
