@@ -3,7 +3,8 @@
 demo's share of decisions, procedures, steps, consents and history, as SQLite, and optionally
 loads the same rows into PostgreSQL.
 
-usage: make_bench_db.py OUTPUT.db [--cases-per-module N] [--pg "psql connection args"]
+usage: make_bench_db.py OUTPUT.db [--cases-per-module N] [--pg "psql connection args" [--load-only]]
+  --load-only copies an existing OUTPUT.db into PostgreSQL without generating it again.
 """
 
 import argparse
@@ -72,7 +73,11 @@ def main():
     ap.add_argument("output")
     ap.add_argument("--cases-per-module", type=int, default=10000)
     ap.add_argument("--pg", help="psql connection arguments, e.g. '-h /tmp/pg -p 5433 -U zr -d zr_bench'")
+    ap.add_argument("--load-only", action="store_true")
     args = ap.parse_args()
+    if args.load_only:
+        load_into_postgres(args.output, args.pg)
+        return
     sink = permitgen.Sink(args.output)
     permitgen.Generator(sink, seed=5).generate(args.cases_per_module, dt.date(2022, 1, 1), dt.date(2026, 12, 18))
     sink.close()
