@@ -33,6 +33,7 @@ Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& connectString) {
     try {
+        if (engine == Engine::Sqlite) InitialiseSqliteLibrary();
         auto session = std::make_unique<soci::session>(Factory(engine), connectString);
         if (engine == Engine::Sqlite) ConfigureSqlite(*session);
         // Texts are UTF-8 inside the service whatever the server's default is.

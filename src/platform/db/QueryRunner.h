@@ -27,6 +27,11 @@ long long RunSoci(soci::session& session, const std::string& sql, const Params& 
 long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
                   ResultSet* result);
 
+// Process-wide SQLite settings, applied once before the first SQLite connection opens: the
+// library's memory statistics are switched off, as they take one global mutex on every
+// allocation, which serialises the request threads of a busy host.
+void InitialiseSqliteLibrary();
+
 // Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
 // instead of failing, WAL where the file allows it, and a case-sensitive LIKE.
 void ConfigureSqlite(soci::session& session);

@@ -87,6 +87,16 @@ void ExecSimple(sqlite3* db, const char* sql) {
 
 }  // namespace
 
+void InitialiseSqliteLibrary() {
+    static const bool done = [] {
+        // Fails harmlessly (SQLITE_MISUSE) when something in the process has already started
+        // the library; the statistics then stay on and only speed suffers.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 void ConfigureSqlite(soci::session& session) {
     sqlite3* db = Handle(session);
     if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK) Fail(db);
