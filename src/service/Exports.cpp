@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "Version.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
@@ -145,6 +146,10 @@ ZR_EXPORT void kolt_extension_terminate(void) {
     } catch (...) {
         // Nothing may cross the interface; the host unloads the library either way.
     }
+}
+
+ZR_EXPORT const char* kolt_library_version(void) {
+    return zr::kDllVersie;
 }
 
 ZR_EXPORT int kolt_encrypt(const char* plain, char* out, size_t out_size) {

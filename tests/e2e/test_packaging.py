@@ -64,6 +64,11 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(ini["Publicatie"]["Dll"], "Zr_Publicatie.so")
         self.assertTrue(ini["Log"]["Bestand"].startswith("/var/log/koltserver/"))
 
+        # The installed host loads the installed library from its home.
+        version = run(os.path.join(self.home, "koltserver"), "--home", self.home, "--version")
+        self.assertIn(os.path.join(self.home, "WebServices", "Zr_Publicatie.so") + " 3.1.2.1\n",
+                      version.stdout)
+
     def test_the_unit_passes_systemd_analyze_verify_and_its_security_review(self):
         with open(self.staged(UNIT), encoding="utf-8") as f:
             unit = f.read()

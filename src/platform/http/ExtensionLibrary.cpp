@@ -50,6 +50,8 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
         entries.terminate =
             Resolve<decltype(entries.terminate)>(handle, path, "kolt_extension_terminate");
         entries.encrypt = Resolve<decltype(entries.encrypt)>(handle, path, "kolt_encrypt");
+        entries.libraryVersion = reinterpret_cast<decltype(entries.libraryVersion)>(
+            dlsym(handle, "kolt_library_version"));
         library = std::make_unique<ExtensionLibrary>(Key{}, path, handle, entries);
     } catch (...) {
         dlclose(handle);
@@ -113,6 +115,11 @@ OutgoingResponse ExtensionLibrary::Handle(const ExtensionRequest& request) const
 
 void ExtensionLibrary::Terminate() {
     entries_.terminate();
+}
+
+std::string ExtensionLibrary::Version() const {
+    const char* version = entries_.libraryVersion != nullptr ? entries_.libraryVersion() : nullptr;
+    return version != nullptr ? version : "";
 }
 
 std::string ExtensionLibrary::Encrypt(const std::string& plain) const {

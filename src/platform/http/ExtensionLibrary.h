@@ -39,6 +39,7 @@ class ExtensionLibrary {
         void (*freeResponse)(KoltResponse*);
         void (*terminate)();
         int (*encrypt)(const char*, char*, size_t);
+        const char* (*libraryVersion)();  // optional: nullptr when not exported
     };
     // Only Load makes one; the key keeps the constructor out of other hands.
     class Key {
@@ -57,6 +58,8 @@ class ExtensionLibrary {
     // Thread-safe; never throws for the library's own failures (it answers 500).
     OutgoingResponse Handle(const ExtensionRequest& request) const;
     void Terminate();
+    // The library's own version; empty when it does not report one.
+    std::string Version() const;
     // The library's cipher text for plain; throws std::runtime_error when it fails.
     std::string Encrypt(const std::string& plain) const;
 

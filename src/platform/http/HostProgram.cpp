@@ -3,7 +3,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -16,13 +15,14 @@
 #include "platform/http/CommandLine.h"
 #include "platform/http/ExtensionLibrary.h"
 #include "platform/http/HomeFolder.h"
+#include "platform/http/HomeLibraries.h"
 #include "platform/http/HostConfig.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/Limits.h"
 #include "platform/http/ServiceLibraries.h"
 #include "platform/http/SignalWatcher.h"
 #include "platform/http/StopRequest.h"
-#include "platform/ini/IniFile.h"
+#include "platform/http/VersionReport.h"
 
 namespace zr::http {
 
@@ -43,11 +43,6 @@ void RequestTerminate(void* context, const char* message) noexcept {
     } catch (...) {
         std::_Exit(kExitLibraryStop);
     }
-}
-
-bool IsSharedLibrary(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_regular_file(ec) && entry.path().extension() == ".so";
 }
 
 // While a person types a credential at a terminal, the terminal does not show it.
@@ -115,25 +110,12 @@ int RunHost(const fs::path& home) {
 }
 
 fs::path EncryptLibrary(const fs::path& home) {
-    fs::path folder = home / "WebServices";
-    std::error_code ec;
-    if (fs::is_regular_file(home / kIniFileName, ec)) {
-        const HostConfig config = ReadHostConfig(ini::IniFile::Load(home / kIniFileName), home);
-        if (!config.services.empty()) {
-            return config.services.front().library;
-        }
-        folder = config.webServicesMap;
+    const std::vector<fs::path> libraries = HomeLibraries(home);
+    if (libraries.empty()) {
+        throw std::runtime_error("no service library to encipher with in " +
+                                 (home / "WebServices").string() + " or KOLT.INI's WebServicesMap");
     }
-    std::vector<fs::path> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsSharedLibrary(*it)) {
-            found.push_back(it->path());
-        }
-    }
-    if (found.empty()) {
-        throw std::runtime_error("no service library to encipher with in " + folder.string());
-    }
-    return *std::min_element(found.begin(), found.end());
+    return libraries.front();
 }
 
 int RunEncrypt(const fs::path& home, std::istream& in, std::ostream& out) {
@@ -164,7 +146,7 @@ int RunKoltServer(int argc, const char* const* argv) {
     try {
         const CommandLine line = ParseCommandLine(argc, argv);
         if (line.help) {
-            std::cout << kUsage << '\n';
+            std::cout << kHelp;
             return 0;
         }
         const char* variable = std::getenv("KOLT_HOME");
@@ -172,6 +154,9 @@ int RunKoltServer(int argc, const char* const* argv) {
             fs::absolute(ResolveHome(line.home, variable, ExecutableFolder())).lexically_normal();
         if (!home.has_filename() && home.has_parent_path() && home != home.root_path()) {
             home = home.parent_path();
+        }
+        if (line.version) {
+            return RunVersion(home, std::cout);
         }
         if (line.encrypt) {
             const HiddenTerminalInput hidden;

@@ -47,6 +47,9 @@ void kolt_handle_request(const KoltRequest* request, KoltResponse* response);
 void kolt_free_response(KoltResponse* response);
 /* Called once before unloading, after the last request finished. */
 void kolt_extension_terminate(void);
+/* The library's own version ("3.1.2.1"), a static text. Optional: a library without it is
+   reported as having no version. */
+const char* kolt_library_version(void);
 /* Enciphers a credential for KOLT.INI: writes upper-case hex into out; returns its length, or
    -1 when out is too small. */
 int kolt_encrypt(const char* plain, char* out, size_t out_size);

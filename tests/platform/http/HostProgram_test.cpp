@@ -33,17 +33,20 @@ TEST(HomeFolder, PrefersTheArgumentThenTheVariableThenTheProgramsFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(ExecutableFolder()));
 }
 
-TEST(CommandLine, ReadsHomeAndEncryptAndRefusesTheRest) {
+TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
     struct Case {
         std::vector<const char*> arguments;
         std::optional<std::string> home;
         bool encrypt;
+        bool version;
     };
     const Case accepted[] = {
-        {{}, std::nullopt, false},
-        {{"--home", "/h"}, "/h", false},
-        {{"--home=/h", "--encrypt"}, "/h", true},
-        {{"--encrypt", "--home", "rel"}, "rel", true},
+        {{}, std::nullopt, false, false},
+        {{"--home", "/h"}, "/h", false, false},
+        {{"--home=/h", "--encrypt"}, "/h", true, false},
+        {{"--encrypt", "--home", "rel"}, "rel", true, false},
+        {{"--version"}, std::nullopt, false, true},
+        {{"-V", "--home", "/h"}, "/h", false, true},
     };
     for (const Case& c : accepted) {
         std::vector<const char*> argv{"koltserver"};
@@ -51,15 +54,26 @@ TEST(CommandLine, ReadsHomeAndEncryptAndRefusesTheRest) {
         const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(line.home, c.home);
         EXPECT_EQ(line.encrypt, c.encrypt);
+        EXPECT_EQ(line.version, c.version);
     }
-    const std::vector<std::vector<const char*>> refused = {{"koltserver", "--home"},
-                                                           {"koltserver", "--home="},
-                                                           {"koltserver", "--port", "80"},
-                                                           {"koltserver", "extra"}};
+    const std::vector<std::vector<const char*>> refused = {
+        {"koltserver", "--home"},
+        {"koltserver", "--home="},
+        {"koltserver", "--port", "80"},
+        {"koltserver", "extra"},
+        {"koltserver", "--encrypt", "--version"}};
     for (const auto& argv : refused) {
         EXPECT_THROW(ParseCommandLine(static_cast<int>(argv.size()), argv.data()),
                      std::invalid_argument)
             << argv.back();
+    }
+}
+
+TEST(CommandLine, TheHelpNamesEveryOptionVariableAndExitCode) {
+    for (const char* word :
+         {"--home", "--encrypt", "--version", "--help", "KOLT_HOME", "KOLT_CREDENTIAL_KEY",
+          "MALLOC_ARENA_MAX", "\n  0 ", "\n  1 ", "\n  3 ", "\n  4 "}) {
+        EXPECT_NE(std::string_view(kHelp).find(word), std::string_view::npos) << word;
     }
 }
 
