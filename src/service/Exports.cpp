@@ -27,11 +27,7 @@ struct Library {
 };
 std::unique_ptr<Library> gLibrary;
 
-// What a response's pointers refer to until the host frees it.
-struct ResponseData {
-    std::string contentType;
-    std::string body;
-};
+constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
 const char* Text(const char* text) {
     return text ? text : "";
@@ -44,24 +40,7 @@ std::string ApplicationTitle() {
     return ec ? std::string("koltserver") : exe.stem().string();
 }
 
-void Fill(KoltResponse* response, int status, std::unique_ptr<ResponseData> data) {
-    response->status = status;
-    response->content_type = data->contentType.c_str();
-    response->body = data->body.data();
-    response->body_length = data->body.size();
-    response->internal = data.release();
-}
-
-void FillError(KoltResponse* response, const char* message) noexcept {
-    // Static texts need no allocation, so this answer is possible even out of memory.
-    response->status = 500;
-    response->content_type = "text/plain; charset=utf-8";
-    response->body = message;
-    response->body_length = std::strlen(message);
-    response->internal = nullptr;
-}
-
-zr::WebResponse Handle(const KoltRequest& request) {
+zr::WebRequest ToWebRequest(const KoltRequest& request) {
     zr::WebRequest web;
     web.method = Text(request.method);
     web.scriptName = Text(request.script_name);
@@ -71,7 +50,25 @@ zr::WebResponse Handle(const KoltRequest& request) {
     if (request.soap_action) web.soapAction = request.soap_action;
     web.body =
         std::string_view(request.body ? request.body : "", request.body ? request.body_length : 0);
-    return gLibrary->pool->Handle(web);
+    web.peerAddress = Text(request.peer_address);
+    for (size_t i = 0; request.headers && i < request.header_count; ++i) {
+        web.headers.emplace_back(Text(request.headers[i].name), Text(request.headers[i].value));
+    }
+    return web;
+}
+
+// A whole answer through the host's writer; false when the client went away.
+bool WriteAnswer(const KoltResponseWriter& writer, int status, const std::string& contentType,
+                 std::string_view body) {
+    if (writer.start(writer.context, status, contentType.c_str(), nullptr, 0,
+                     static_cast<long long>(body.size())) != 0) {
+        return false;
+    }
+    return body.empty() || writer.write(writer.context, body.data(), body.size()) == 0;
+}
+
+void Report(const KoltResponseWriter& writer, const char* key, const std::string& value) {
+    if (writer.report && !value.empty()) writer.report(writer.context, key, value.c_str());
 }
 
 }  // namespace
@@ -80,6 +77,10 @@ extern "C" {
 
 ZR_EXPORT int kolt_extension_version(void) {
     return KOLT_EXTENSION_ABI_VERSION;
+}
+
+ZR_EXPORT const char* kolt_library_version(void) {
+    return zr::kDllVersie;
 }
 
 ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
@@ -103,39 +104,49 @@ ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
     }
 }
 
-ZR_EXPORT void kolt_handle_request(const KoltRequest* request, KoltResponse* response) {
-    if (!response) return;
-    if (!request || !gLibrary) {
-        FillError(response, "Internal Server Error: the service library is not initialised");
-        return;
-    }
+ZR_EXPORT int kolt_request_class(const KoltRequest* request) {
     try {
-        zr::WebResponse answer = Handle(*request);
-        auto data = std::make_unique<ResponseData>();
-        data->contentType = std::move(answer.contentType);
-        data->body = std::move(answer.body);
-        Fill(response, answer.status, std::move(data));
-    } catch (const std::exception& e) {
-        try {
-            auto data = std::make_unique<ResponseData>();
-            data->contentType = "text/plain; charset=utf-8";
-            data->body = std::string("Internal Server Error: ") + e.what();
-            Fill(response, 500, std::move(data));
-        } catch (...) {
-            FillError(response, "Internal Server Error");
-        }
+        if (!request) return KOLT_REQUEST_LIGHT;
+        return zr::TWebModule1::IsHeavy(ToWebRequest(*request)) ? KOLT_REQUEST_HEAVY
+                                                                : KOLT_REQUEST_LIGHT;
     } catch (...) {
-        FillError(response, "Internal Server Error");
+        return KOLT_REQUEST_LIGHT;
     }
 }
 
-ZR_EXPORT void kolt_free_response(KoltResponse* response) {
-    if (!response) return;
-    const std::unique_ptr<ResponseData> owned(static_cast<ResponseData*>(response->internal));
-    response->internal = nullptr;
-    response->body = nullptr;
-    response->content_type = nullptr;
-    response->body_length = 0;
+ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponseWriter* writer) {
+    if (!writer || !writer->start || !writer->write) return -1;
+    // Once the answer has started, a failure can only break it off.
+    bool started = false;
+    try {
+        if (!request || !gLibrary) {
+            started = true;
+            return WriteAnswer(*writer, 500, kPlainText,
+                               "Internal Server Error: the service library is not initialised")
+                       ? 0
+                       : -1;
+        }
+        zr::CallReport report;
+        zr::WebRequest web = ToWebRequest(*request);
+        web.report = &report;
+        const zr::WebResponse answer = gLibrary->pool->Handle(web);
+        Report(*writer, KOLT_REPORT_OPERATION, report.operation);
+        Report(*writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
+        started = true;
+        return WriteAnswer(*writer, answer.status, answer.contentType, answer.body) ? 0 : -1;
+    } catch (const std::exception& e) {
+        if (started) return -1;
+        try {
+            return WriteAnswer(*writer, 500, kPlainText,
+                               std::string("Internal Server Error: ") + e.what())
+                       ? 0
+                       : -1;
+        } catch (...) {
+            return -1;
+        }
+    } catch (...) {
+        return -1;
+    }
 }
 
 ZR_EXPORT void kolt_extension_terminate(void) {

@@ -81,18 +81,33 @@ WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     return response;
 }
 
+bool TWebModule1::IsHeavy(const WebRequest& request) noexcept {
+    constexpr std::string_view kList = "zr_getpublicatie_lijst";
+    if (request.method != "POST" || !PathStartsWith(request.pathInfo, "soap")) return false;
+    const std::string_view action =
+        request.soapAction ? std::string_view(*request.soapAction) : std::string_view();
+    const std::string_view named =
+        action.find_first_not_of("\" ") == std::string_view::npos ? request.body : action;
+    return named.find(kList) != std::string_view::npos;
+}
+
 WebResponse TWebModule1::SoapDispatch(const WebRequest& request) {
     const soap::SoapHttpRequest soapRequest{
         request.body,
         request.soapAction ? std::optional<std::string_view>(*request.soapAction) : std::nullopt,
         request.contentType};
     // A new service object, and with it a new worker and connection, for every call.
-    WebResponse response = soap::Dispatch(
-        PublicatieZaroServiceInfo(), soapRequest,
-        [this](const soap::Operation& operation, const std::vector<std::string>& arguments) {
-            TPublicatieZaroService service(settings_.dllNaam);
-            return Invoke(service, operation, arguments);
-        });
+    WebResponse response =
+        soap::Dispatch(PublicatieZaroServiceInfo(), soapRequest,
+                       [this, &request](const soap::Operation& operation,
+                                        const std::vector<std::string>& arguments) {
+                           if (request.report) request.report->operation = operation.name;
+                           TPublicatieZaroService service(settings_.dllNaam);
+                           std::string result = Invoke(service, operation, arguments);
+                           if (request.report)
+                               request.report->processingCode = service.Verwerkingscode();
+                           return result;
+                       });
     SoapAfterDispatch(response);
     return response;
 }

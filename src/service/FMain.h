@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/soap/SoapDispatcher.h"
 
@@ -11,6 +13,12 @@ namespace zr {
 
 // A request as the web module sees it: the prefix that selected this library, the rest of the
 // path, and the parts the SOAP layer and the WSDL address need.
+// What a call reports back to the host for its access log and metrics.
+struct CallReport {
+    std::string operation;
+    std::string processingCode;
+};
+
 struct WebRequest {
     std::string method;
     std::string scriptName;  // "" or "/Zr_Publicatie.dll"
@@ -19,6 +27,9 @@ struct WebRequest {
     std::string contentType;
     std::optional<std::string> soapAction;
     std::string_view body;
+    std::string peerAddress;
+    std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
+    CallReport* report = nullptr;                              // filled by a SOAP call when set
 };
 
 using WebResponse = soap::HttpAnswer;
@@ -46,6 +57,10 @@ class TWebModule1 {
     // Before-dispatch, the handler the path selects, after-dispatch. Throws only when the log
     // cannot be written; a failing SOAP call becomes a fault answer.
     WebResponse Dispatch(const WebRequest& request);
+
+    // Whether the request is a list call, judged without parsing: by a SOAPAction that names the
+    // list, or without one by the list's element name anywhere in the body. Quick; never throws.
+    static bool IsHeavy(const WebRequest& request) noexcept;
 
     // The WSDL's target namespace: the configured one, or the placeholder when loading failed.
     const std::string& TargetNamespace() const { return targetNamespace_; }

@@ -22,6 +22,9 @@ class TPublicatieZaroService : public IPublicatieZaroService {
     std::string zr_getpublicatie_detail(const std::string& PcsSleutel,
                                         const std::string& PcsModule) override;
 
+    // The processing code of the last answer; empty when none was written.
+    std::string Verwerkingscode() const { return FWorker->VerwerkingscodeTekst(); }
+
     static constexpr std::string_view kClassName = "TPublicatieZaroService";
 
   private:

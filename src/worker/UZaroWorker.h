@@ -24,6 +24,10 @@ class TZaroWorker {
     static std::string GetDllNaam();
 
     TXmlBouwer* Parser() { return FParser.get(); }
+    // The processing code the answer carries so far; empty before its envelope exists.
+    std::string VerwerkingscodeTekst() const {
+        return FVerwerkingscode ? FVerwerkingscode->Text() : "";
+    }
     TdmZaro* Datamodule() { return FDatamodule.get(); }
 
   protected:

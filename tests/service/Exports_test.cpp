@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "infrastructure/UBexLib.h"
@@ -31,7 +32,8 @@ class ExportsTest : public ::testing::Test {
         Resolve(version_, "kolt_extension_version");
         Resolve(init_, "kolt_extension_init");
         Resolve(handle_request_, "kolt_handle_request");
-        Resolve(free_, "kolt_free_response");
+        Resolve(class_, "kolt_request_class");
+        Resolve(libraryVersion_, "kolt_library_version");
         Resolve(terminate_, "kolt_extension_terminate");
         Resolve(encrypt_, "kolt_encrypt");
     }
@@ -48,20 +50,47 @@ class ExportsTest : public ::testing::Test {
                             static_cast<ExportsTest*>(self)->terminateMessage_ = message;
                         }};
     }
+    // What the library wrote through the host's writer.
     struct Answer {
-        int status;
+        int status = 0;
         std::string contentType, body;
+        long long length = -2;
+        int starts = 0;
+        int result = 0;
+        std::map<std::string, std::string> reports;
     };
+    static KoltResponseWriter Writer(Answer& answer) {
+        return KoltResponseWriter{&answer,
+                                  [](void* context, int status, const char* type, const KoltHeader*,
+                                     size_t, long long length) {
+                                      Answer& a = *static_cast<Answer*>(context);
+                                      a.status = status;
+                                      a.contentType = type ? type : "";
+                                      a.length = length;
+                                      ++a.starts;
+                                      return 0;
+                                  },
+                                  [](void* context, const char* data, size_t length) {
+                                      static_cast<Answer*>(context)->body.append(data, length);
+                                      return 0;
+                                  },
+                                  [](void* context, const char* key, const char* value) {
+                                      static_cast<Answer*>(context)->reports[key] = value;
+                                  }};
+    }
+    static KoltRequest Request(const char* method, const char* path, const std::string& body,
+                               const char* soapAction) {
+        return KoltRequest{method,     "",         path,        "",          "example.org",
+                           "text/xml", soapAction, body.data(), body.size(), "127.0.0.1",
+                           4321,       nullptr,    0,           11};
+    }
     Answer Call(const char* method, const char* path, const std::string& body = "",
                 const char* soapAction = nullptr) {
-        const KoltRequest request{method,     "",         path,        "",         "example.org",
-                                  "text/xml", soapAction, body.data(), body.size()};
-        KoltResponse response{};
-        handle_request_(&request, &response);
-        Answer answer{response.status, response.content_type ? response.content_type : "",
-                      std::string(response.body, response.body_length)};
-        free_(&response);
-        EXPECT_EQ(response.internal, nullptr);
+        const KoltRequest request = Request(method, path, body, soapAction);
+        Answer answer;
+        const KoltResponseWriter writer = Writer(answer);
+        answer.result = handle_request_(&request, &writer);
+        EXPECT_EQ(answer.starts, 1);
         return answer;
     }
     std::string Log() const {
@@ -74,8 +103,9 @@ class ExportsTest : public ::testing::Test {
     void* handle_ = nullptr;
     int (*version_)() = nullptr;
     int (*init_)(const char*, const KoltHost*) = nullptr;
-    void (*handle_request_)(const KoltRequest*, KoltResponse*) = nullptr;
-    void (*free_)(KoltResponse*) = nullptr;
+    int (*handle_request_)(const KoltRequest*, const KoltResponseWriter*) = nullptr;
+    int (*class_)(const KoltRequest*) = nullptr;
+    const char* (*libraryVersion_)() = nullptr;
     void (*terminate_)() = nullptr;
     int (*encrypt_)(const char*, char*, size_t) = nullptr;
     std::string terminateMessage_;
@@ -101,9 +131,14 @@ TEST_F(ExportsTest, ServesRequestsBetweenInitAndTerminate) {
              "</zr_getpublicatie_detail></s:Body></s:Envelope>",
              "\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService#zr_getpublicatie_detail\"");
     EXPECT_EQ(call.status, 200);
+    EXPECT_EQ(call.result, 0);
+    EXPECT_EQ(call.length, static_cast<long long>(call.body.size()));
     EXPECT_NE(call.body.find("&lt;Verwerkingscode&gt;300&lt;/Verwerkingscode&gt;"),
               std::string::npos)
         << call.body;
+    EXPECT_EQ(call.reports.at("operation"), "zr_getpublicatie_detail");
+    EXPECT_EQ(call.reports.at("processing_code"), "300");
+    EXPECT_TRUE(page.reports.empty());
     EXPECT_TRUE(terminateMessage_.empty());
 
     terminate_();
@@ -117,24 +152,54 @@ TEST_F(ExportsTest, ServesRequestsBetweenInitAndTerminate) {
 TEST_F(ExportsTest, AnswersEveryRequestEvenWithMissingParts) {
     const KoltHost host = Host();
     ASSERT_EQ(init_(home_.c_str(), &host), 0);
-    const KoltRequest empty{nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, 0};
-    KoltResponse response{};
-    handle_request_(&empty, &response);
-    EXPECT_EQ(response.status, 200);
-    free_(&response);
-    handle_request_(nullptr, &response);
-    EXPECT_EQ(response.status, 500);
-    free_(&response);
+    const KoltRequest empty{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, 0,       nullptr, 0,       nullptr, 0,       0};
+    Answer answer;
+    const KoltResponseWriter writer = Writer(answer);
+    EXPECT_EQ(handle_request_(&empty, &writer), 0);
+    EXPECT_EQ(answer.status, 200);
+    Answer none;
+    const KoltResponseWriter noneWriter = Writer(none);
+    EXPECT_EQ(handle_request_(nullptr, &noneWriter), 0);
+    EXPECT_EQ(none.status, 500);
+    EXPECT_EQ(handle_request_(&empty, nullptr), -1);
     terminate_();
 }
 
 TEST_F(ExportsTest, BeforeInitTheLibraryAnswers500) {
-    KoltResponse response{};
-    const KoltRequest request{"GET", "", "/", "", "", "", nullptr, nullptr, 0};
-    handle_request_(&request, &response);
-    EXPECT_EQ(response.status, 500);
-    free_(&response);
+    EXPECT_EQ(Call("GET", "/").status, 500);
+}
+
+TEST_F(ExportsTest, SpeaksVersionTwoAndTellsListCallsAsHeavy) {
+    EXPECT_EQ(version_(), 2);
+    EXPECT_STREQ(libraryVersion_(), "3.1.2.1");
+    const std::string list = "<Body><zr_getpublicatie_lijst/></Body>";
+    const std::string detail = "<Body><zr_getpublicatie_detail/></Body>";
+    struct Case {
+        const char* method;
+        const char* path;
+        const std::string& body;
+        const char* action;
+        int expected;
+    };
+    const Case cases[] = {
+        {"POST", "/soap/IPublicatieZaroService", list, nullptr, KOLT_REQUEST_HEAVY},
+        {"POST", "/soap", list, "\"\"", KOLT_REQUEST_HEAVY},
+        {"POST", "/soap", detail,
+         "\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService#zr_getpublicatie_lijst\"",
+         KOLT_REQUEST_HEAVY},
+        {"POST", "/soap", list,
+         "\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService#zr_getpublicatie_detail\"",
+         KOLT_REQUEST_LIGHT},
+        {"POST", "/soap", detail, nullptr, KOLT_REQUEST_LIGHT},
+        {"GET", "/soap", list, nullptr, KOLT_REQUEST_LIGHT},
+        {"POST", "/wsdl", list, nullptr, KOLT_REQUEST_LIGHT},
+    };
+    for (const Case& c : cases) {
+        const KoltRequest request = Request(c.method, c.path, c.body, c.action);
+        EXPECT_EQ(class_(&request), c.expected) << c.method << " " << c.path << " " << c.body;
+    }
+    EXPECT_EQ(class_(nullptr), KOLT_REQUEST_LIGHT);
 }
 
 TEST_F(ExportsTest, AMissingIniAsksTheHostToTerminate) {

@@ -8,12 +8,13 @@ ExtensionDispatcher::ExtensionDispatcher(const Router& router,
                                          std::vector<const ExtensionLibrary*> libraries)
     : router_(router), libraries_(std::move(libraries)) {}
 
-OutgoingResponse ExtensionDispatcher::Handle(const IncomingRequest& request) const {
+ExtensionDispatcher::Forwarded ExtensionDispatcher::Forward(const IncomingRequest& request) const {
     Route route = router_.Select(request.target);
     if (route.service >= libraries_.size()) {
         throw std::logic_error("the router names a service that is not loaded");
     }
-    ExtensionRequest forwarded;
+    Forwarded out{libraries_[route.service], {}};
+    ExtensionRequest& forwarded = out.request;
     forwarded.method = request.method;
     forwarded.scriptName = std::move(route.scriptName);
     forwarded.pathInfo = std::move(route.pathInfo);
@@ -22,7 +23,25 @@ OutgoingResponse ExtensionDispatcher::Handle(const IncomingRequest& request) con
     forwarded.contentType = request.contentType;
     forwarded.soapAction = request.soapAction;
     forwarded.body = request.body;
-    return libraries_[route.service]->Handle(forwarded);
+    forwarded.peerAddress = request.peerAddress;
+    forwarded.peerPort = request.peerPort;
+    forwarded.headers = &request.headers;
+    forwarded.version = request.version;
+    return out;
+}
+
+RequestClass ExtensionDispatcher::Classify(const IncomingRequest& request) const noexcept {
+    try {
+        const Forwarded forwarded = Forward(request);
+        return forwarded.library->Classify(forwarded.request);
+    } catch (...) {
+        return RequestClass::Light;
+    }
+}
+
+bool ExtensionDispatcher::Handle(const IncomingRequest& request, ResponseWriter& writer) const {
+    const Forwarded forwarded = Forward(request);
+    return forwarded.library->Handle(forwarded.request, writer);
 }
 
 }  // namespace zr::http

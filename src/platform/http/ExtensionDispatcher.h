@@ -14,9 +14,16 @@ class ExtensionDispatcher : public RequestHandler {
     // libraries[i] serves the router's name i; both are borrowed.
     ExtensionDispatcher(const Router& router, std::vector<const ExtensionLibrary*> libraries);
 
-    OutgoingResponse Handle(const IncomingRequest& request) const override;
+    RequestClass Classify(const IncomingRequest& request) const noexcept override;
+    bool Handle(const IncomingRequest& request, ResponseWriter& writer) const override;
 
   private:
+    struct Forwarded {
+        const ExtensionLibrary* library;
+        ExtensionRequest request;  // borrows from the incoming request
+    };
+    Forwarded Forward(const IncomingRequest& request) const;
+
     const Router& router_;
     const std::vector<const ExtensionLibrary*> libraries_;
 };

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <optional>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,10 +45,21 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
         Entries entries{};
         entries.version =
             Resolve<decltype(entries.version)>(handle, path, "kolt_extension_version");
+        // The version first, so that a library of another version is told apart from a broken
+        // one by the message.
+        const int version = entries.version();
+        if (version != KOLT_EXTENSION_ABI_VERSION) {
+            throw std::runtime_error(path.string() + " speaks extension interface version " +
+                                     std::to_string(version) + ", this host speaks " +
+                                     std::to_string(KOLT_EXTENSION_ABI_VERSION) +
+                                     ": build the library and the host from the same source");
+        }
+        entries.libraryVersion =
+            Resolve<decltype(entries.libraryVersion)>(handle, path, "kolt_library_version");
         entries.init = Resolve<decltype(entries.init)>(handle, path, "kolt_extension_init");
+        entries.requestClass =
+            Resolve<decltype(entries.requestClass)>(handle, path, "kolt_request_class");
         entries.handle = Resolve<decltype(entries.handle)>(handle, path, "kolt_handle_request");
-        entries.freeResponse =
-            Resolve<decltype(entries.freeResponse)>(handle, path, "kolt_free_response");
         entries.terminate =
             Resolve<decltype(entries.terminate)>(handle, path, "kolt_extension_terminate");
         entries.encrypt = Resolve<decltype(entries.encrypt)>(handle, path, "kolt_encrypt");
@@ -56,12 +69,6 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
     } catch (...) {
         dlclose(handle);
         throw;
-    }
-    const int version = library->entries_.version();
-    if (version != KOLT_EXTENSION_ABI_VERSION) {
-        throw std::runtime_error(path.string() + " speaks extension interface version " +
-                                 std::to_string(version) + ", this host speaks " +
-                                 std::to_string(KOLT_EXTENSION_ABI_VERSION));
     }
     return library;
 }
@@ -82,8 +89,19 @@ void ExtensionLibrary::Init(const std::filesystem::path& home, const KoltHost& h
     }
 }
 
-OutgoingResponse ExtensionLibrary::Handle(const ExtensionRequest& request) const {
-    const KoltRequest raw{request.method.c_str(),
+namespace {
+
+// The request in the library's terms; the texts stay borrowed from request.
+struct RawRequest {
+    explicit RawRequest(const ExtensionRequest& request) {
+        if (request.headers != nullptr) {
+            headers.reserve(request.headers->size());
+            for (const HeaderField& field : *request.headers) {
+                headers.push_back(KoltHeader{field.name.c_str(), field.value.c_str()});
+            }
+        }
+        peer.assign(request.peerAddress);
+        raw = KoltRequest{request.method.c_str(),
                           request.scriptName.c_str(),
                           request.pathInfo.c_str(),
                           request.query.c_str(),
@@ -91,26 +109,97 @@ OutgoingResponse ExtensionLibrary::Handle(const ExtensionRequest& request) const
                           request.contentType.c_str(),
                           request.soapAction ? request.soapAction->c_str() : nullptr,
                           request.body.data(),
-                          request.body.size()};
-    KoltResponse response{};
-    response.status = 500;
-    entries_.handle(&raw, &response);
-    OutgoingResponse copy;
-    copy.status = response.status;
-    if (response.content_type != nullptr) {
-        copy.contentType = response.content_type;
+                          request.body.size(),
+                          peer.c_str(),
+                          request.peerPort,
+                          headers.data(),
+                          headers.size(),
+                          static_cast<int>(request.version)};
     }
-    if (response.body != nullptr) {
-        copy.body.assign(response.body, response.body_length);
+    std::vector<KoltHeader> headers;
+    std::string peer;
+    KoltRequest raw{};
+};
+
+// The C writer's functions, forwarding to the host's writer. Nothing may throw across.
+struct WriterBridge {
+    ResponseWriter& writer;
+    std::size_t written = 0;
+
+    static WriterBridge& Of(void* context) { return *static_cast<WriterBridge*>(context); }
+
+    static int Start(void* context, int status, const char* contentType, const KoltHeader* headers,
+                     size_t count, long long length) noexcept {
+        try {
+            std::vector<HeaderField> fields;
+            for (size_t i = 0; headers != nullptr && i < count; ++i) {
+                if (headers[i].name != nullptr && headers[i].value != nullptr) {
+                    fields.push_back(HeaderField{headers[i].name, headers[i].value});
+                }
+            }
+            const std::optional<std::size_t> size =
+                length >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(length))
+                            : std::nullopt;
+            return Of(context).writer.Start(status, contentType != nullptr ? contentType : "",
+                                            std::move(fields), size)
+                       ? 0
+                       : -1;
+        } catch (...) {
+            return -1;
+        }
     }
-    entries_.freeResponse(&response);
-    if (copy.body.size() >= kTrimAfterBytes) {
+
+    static int Write(void* context, const char* data, size_t length) noexcept {
+        try {
+            WriterBridge& bridge = Of(context);
+            if (length == 0) return 0;
+            if (data == nullptr) return -1;
+            bridge.written += length;
+            return bridge.writer.Write(std::string_view(data, length)) ? 0 : -1;
+        } catch (...) {
+            return -1;
+        }
+    }
+
+    static void Report(void* context, const char* key, const char* value) noexcept {
+        try {
+            if (key != nullptr && value != nullptr) Of(context).writer.Report(key, value);
+        } catch (...) {
+            // A fact lost for the access log is no reason to fail the call.
+        }
+    }
+};
+
+}  // namespace
+
+std::string ExtensionLibrary::Version() const {
+    const char* text = entries_.libraryVersion();
+    return text != nullptr ? text : "";
+}
+
+RequestClass ExtensionLibrary::Classify(const ExtensionRequest& request) const noexcept {
+    try {
+        const RawRequest raw(request);
+        return entries_.requestClass(&raw.raw) == KOLT_REQUEST_HEAVY ? RequestClass::Heavy
+                                                                     : RequestClass::Light;
+    } catch (...) {
+        return RequestClass::Light;
+    }
+}
+
+bool ExtensionLibrary::Handle(const ExtensionRequest& request, ResponseWriter& writer) const {
+    const RawRequest raw(request);
+    WriterBridge bridge{writer};
+    const KoltResponseWriter callbacks{&bridge, &WriterBridge::Start, &WriterBridge::Write,
+                                       &WriterBridge::Report};
+    const bool complete = entries_.handle(&raw.raw, &callbacks) == 0;
+    if (bridge.written >= kTrimAfterBytes) {
         // A large answer leaves its working memory (result sets, document tree) free in this
         // request thread's malloc arena; without a trim every one of the 25 threads keeps its
         // own high-water mark resident.
         malloc_trim(0);
     }
-    return copy;
+    return complete;
 }
 
 void ExtensionLibrary::Terminate() {

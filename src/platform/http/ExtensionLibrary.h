@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http/KoltExtension.h"
 #include "platform/http/RequestHandler.h"
@@ -21,6 +22,10 @@ struct ExtensionRequest {
     std::string contentType;
     std::optional<std::string> soapAction;
     std::string_view body;  // borrowed from the request read off the socket
+    std::string_view peerAddress;
+    unsigned short peerPort = 0;
+    const std::vector<HeaderField>* headers = nullptr;  // borrowed; none when null
+    unsigned version = 11;
 };
 
 // A service library loaded with dlopen; unloaded when destroyed. Terminate must have been called
@@ -34,9 +39,10 @@ class ExtensionLibrary {
     // The library's entry points, resolved by Load.
     struct Entries {
         int (*version)();
+        const char* (*libraryVersion)();
         int (*init)(const char*, const KoltHost*);
-        void (*handle)(const KoltRequest*, KoltResponse*);
-        void (*freeResponse)(KoltResponse*);
+        int (*requestClass)(const KoltRequest*);
+        int (*handle)(const KoltRequest*, const KoltResponseWriter*);
         void (*terminate)();
         int (*encrypt)(const char*, char*, size_t);
         const char* (*libraryVersion)();  // optional: nullptr when not exported
@@ -55,8 +61,14 @@ class ExtensionLibrary {
 
     // Throws std::runtime_error when the library reports failure.
     void Init(const std::filesystem::path& home, const KoltHost& host);
-    // Thread-safe; never throws for the library's own failures (it answers 500).
-    OutgoingResponse Handle(const ExtensionRequest& request) const;
+    // The library's own version text.
+    std::string Version() const;
+    // Thread-safe and quick: whether the library counts the request among the heavy ones.
+    RequestClass Classify(const ExtensionRequest& request) const noexcept;
+    // Thread-safe; the library writes its answer through writer. True when the answer is
+    // complete; false when it broke off, or when the library wrote nothing (then nothing was
+    // started and the caller answers 500).
+    bool Handle(const ExtensionRequest& request, ResponseWriter& writer) const;
     void Terminate();
     // The library's own version; empty when it does not report one.
     std::string Version() const;

@@ -2,9 +2,11 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/error.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
 
@@ -39,14 +41,18 @@ IncomingRequest ToIncomingRequest(BeastRequest&& request) {
     if (action != request.end()) {
         incoming.soapAction = std::string(action->value());
     }
+    incoming.version = request.version();
+    for (const auto& field : request) {
+        incoming.headers.push_back(
+            HeaderField{std::string(field.name_string()), std::string(field.value())});
+    }
     incoming.body = std::move(request.body());
     return incoming;
 }
 
 BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
                            bool head) {
-    // An interim status cannot end a request, so it is as wrong as one outside the range.
-    const int status = response.status >= 200 && response.status <= 599 ? response.status : 500;
+    const int status = SendableStatus(response.status);
     // These two carry no body by definition, nor a length for one.
     const bool bodiless = status == 204 || status == 304;
     BeastResponse out{static_cast<bhttp::status>(status), version};
@@ -54,6 +60,9 @@ BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool k
     out.set(bhttp::field::date, HttpDate(std::chrono::system_clock::now()));
     if (!response.contentType.empty()) {
         out.set(bhttp::field::content_type, response.contentType);
+    }
+    for (HeaderField& field : SendableHeaders(std::move(response.headers))) {
+        out.insert(field.name, field.value);
     }
     out.keep_alive(keepAlive);
     if (bodiless) {
@@ -66,6 +75,35 @@ BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool k
         out.prepare_payload();
     }
     return out;
+}
+
+int SendableStatus(int status) {
+    // An interim status cannot end a request, so it is as wrong as one outside the range.
+    return status >= 200 && status <= 599 ? status : 500;
+}
+
+std::vector<HeaderField> SendableHeaders(std::vector<HeaderField> headers) {
+    static constexpr std::string_view kOwn[] = {
+        "content-length", "transfer-encoding", "connection", "server", "date",
+        "content-type",   "keep-alive",        "upgrade",    "trailer"};
+    const auto isToken = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    };
+    std::vector<HeaderField> kept;
+    for (HeaderField& field : headers) {
+        const bool nameOk =
+            !field.name.empty() && std::all_of(field.name.begin(), field.name.end(), isToken);
+        const bool valueOk =
+            field.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+        const bool own = std::any_of(std::begin(kOwn), std::end(kOwn), [&](std::string_view own) {
+            return beast::iequals(beast::string_view(own.data(), own.size()), field.name);
+        });
+        if (nameOk && valueOk && !own) {
+            kept.push_back(std::move(field));
+        }
+    }
+    return kept;
 }
 
 BeastResponse MakeTextResponse(bhttp::status status, std::string_view text, unsigned version,

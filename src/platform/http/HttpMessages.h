@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http/RequestHandler.h"
 
@@ -25,6 +26,12 @@ IncomingRequest ToIncomingRequest(BeastRequest&& request);
 // A status outside 200..599 is answered as 500; 204 and 304 go without a body.
 BeastResponse MakeResponse(OutgoingResponse&& response, unsigned version, bool keepAlive,
                            bool head);
+// The status an answer goes out with: an interim one or one outside 200..599 becomes 500.
+int SendableStatus(int status);
+// The extra header fields a handler may set: no CR, LF or NUL, a token for a name, and none of
+// the fields the server writes itself (framing, Server, Date, Content-Type).
+std::vector<HeaderField> SendableHeaders(std::vector<HeaderField> headers);
+
 // A plain-text answer the server gives on its own (busy, too large, malformed, too slow).
 BeastResponse MakeTextResponse(boost::beast::http::status status, std::string_view text,
                                unsigned version, bool keepAlive);

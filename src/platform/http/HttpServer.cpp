@@ -2,6 +2,7 @@
 
 #include "platform/http/AsioDiagnostics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -60,7 +61,8 @@ tcp::endpoint ResolveEndpoint(net::io_context& io, const std::string& address,
 struct HttpServer::Impl {
     Impl(const RequestHandler& handler, ServerLimits serverLimits)
         : limits(serverLimits),
-          pool(limits.requestThreads, limits.queueBound),
+          pool(limits.requestThreads, limits.queueBound,
+               std::min(limits.heavyThreads, limits.requestThreads)),
           context{handler, pool, limits, registry, stopping},
           io(limits.ioThreads),
           work(net::make_work_guard(io)),

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/http/HttpMessages.h"
+#include "platform/http/ResponseStream.h"
 
 namespace zr::http {
 
@@ -32,9 +33,11 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kStoppingText = "The server is stopping.";
 
-OutgoingResponse RunHandler(const RequestHandler& handler, const IncomingRequest& request) {
+// Runs the handler on a request thread; an exception is reported here and breaks the answer off.
+bool RunHandler(const RequestHandler& handler, const IncomingRequest& request,
+                ResponseWriter& writer) {
     try {
-        return handler.Handle(request);
+        return handler.Handle(request, writer);
     } catch (const std::exception& e) {
         std::cerr << kServerName << ": request for " << request.target << " failed: " << e.what()
                   << '\n';
@@ -42,16 +45,14 @@ OutgoingResponse RunHandler(const RequestHandler& handler, const IncomingRequest
         std::cerr << kServerName << ": request for " << request.target
                   << " failed with an unknown exception\n";
     }
-    OutgoingResponse failed;
-    failed.status = 500;
-    failed.contentType = "text/plain; charset=utf-8";
-    failed.body = "Internal Server Error";
-    return failed;
+    return false;
 }
 
 // One connection. Every member is touched only on the socket's strand; the worker pool hands
 // its answer back through a post to that strand.
-class Session : public Connection, public std::enable_shared_from_this<Session> {
+class Session : public Connection,
+                public StreamTarget,
+                public std::enable_shared_from_this<Session> {
   public:
     Session(tcp::socket socket, SessionContext& context)
         : context_(context),
@@ -182,25 +183,76 @@ class Session : public Connection, public std::enable_shared_from_this<Session> 
         const unsigned version = request.version();
         const bool keepAlive = request.keep_alive();
         const bool head = request.method() == bhttp::verb::head;
+        requestVersion_ = version;
+        requestKeepAlive_ = keepAlive;
+        requestHead_ = head;
         if (shutdown_) {
             Write(MakeTextResponse(bhttp::status::service_unavailable, kStoppingText, version,
                                    false));
             return;
         }
         phase_ = Phase::Handling;
-        const bool queued = context_.pool.TryPost([self = shared_from_this(),
-                                                   incoming = ToIncomingRequest(std::move(request)),
-                                                   version, keepAlive, head]() mutable {
-            OutgoingResponse answer = RunHandler(self->context_.handler, incoming);
-            net::post(self->socket_.get_executor(),
-                      [self, answer = std::move(answer), version, keepAlive, head]() mutable {
-                          self->Write(MakeResponse(std::move(answer), version,
-                                                   keepAlive && !self->shutdown_, head));
-                      });
-        });
+        IncomingRequest incoming = ToIncomingRequest(std::move(request));
+        beast::error_code ignored;
+        const tcp::endpoint peer = socket_.remote_endpoint(ignored);
+        incoming.peerAddress = peer.address().to_string();
+        incoming.peerPort = peer.port();
+        const RequestClass kind = context_.handler.Classify(incoming);
+        StreamOptions options;
+        options.version = version;
+        options.keepAlive = keepAlive && !shutdown_;
+        options.head = head;
+        options.waitLimit = 2 * context_.limits.writeTimeout;
+        auto stream =
+            std::make_shared<ResponseStream>(shared_from_this(), socket_.get_executor(), options);
+        const bool queued = context_.pool.TryPost(
+            [self = shared_from_this(), stream, incoming = std::move(incoming)] {
+                stream->Finish(RunHandler(self->context_.handler, incoming, *stream));
+            },
+            kind == RequestClass::Heavy);
         if (!queued) {
             Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, version,
                                    keepAlive && !shutdown_));
+        }
+    }
+
+    // StreamTarget, on the strand.
+    void SendWhole(OutgoingResponse response, CallFacts) override {
+        Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !shutdown_,
+                           requestHead_));
+    }
+
+    void SendBytes(std::shared_ptr<const std::string> bytes,
+                   std::function<void(bool)> done) override {
+        if (phase_ == Phase::Closed) {
+            done(false);
+            return;
+        }
+        phase_ = Phase::Writing;
+        Arm(context_.limits.writeTimeout);
+        net::async_write(socket_, net::buffer(*bytes),
+                         [self = shared_from_this(), bytes, done = std::move(done)](
+                             beast::error_code ec, std::size_t) {
+                             self->Disarm();
+                             const bool ok = !ec && self->phase_ != Phase::Closed;
+                             if (!ok) {
+                                 self->Close();
+                             }
+                             done(ok);
+                         });
+    }
+
+    void EndStream(bool complete, bool keepAlive, CallFacts) override {
+        if (phase_ == Phase::Closed) {
+            return;
+        }
+        if (!complete) {
+            // Without its last chunk or its full length the client sees the answer cut.
+            Close();
+        } else if (keepAlive && !shutdown_) {
+            NextRequest();
+        } else {
+            Linger();
         }
     }
 
@@ -316,6 +368,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session> 
     std::size_t drained_ = 0;
     unsigned timerGeneration_ = 0;
     Phase phase_ = Phase::Idle;
+    unsigned requestVersion_ = 11;
+    bool requestKeepAlive_ = false;
+    bool requestHead_ = false;
     bool timedOut_ = false;
     bool shutdown_ = false;
 };

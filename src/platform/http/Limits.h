@@ -7,6 +7,9 @@ namespace zr::http {
 
 // Every bound on what a client controls lives here, so that an operator finds them in one place.
 inline constexpr int kRequestThreads = 25;
+// Requests the library calls heavy (the list) hold at most this many request threads; further
+// ones wait in the queue, so that the rest stay free for the quick calls.
+inline constexpr int kHeavyThreads = 20;
 inline constexpr int kIoThreads = 2;
 inline constexpr std::size_t kQueueBound = 256;
 inline constexpr std::size_t kBodyLimit = 1024 * 1024;
@@ -38,6 +41,7 @@ inline constexpr const char* kBusyText =
 // The bounds one server runs with; the defaults are the constants above, tests shorten the times.
 struct ServerLimits {
     int requestThreads = kRequestThreads;
+    int heavyThreads = kHeavyThreads;
     int ioThreads = kIoThreads;
     std::size_t queueBound = kQueueBound;
     std::size_t bodyLimit = kBodyLimit;

@@ -1,12 +1,14 @@
 #include "platform/http/WorkerPool.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zr::http {
 
-WorkerPool::WorkerPool(int threads, std::size_t queueBound) : queueBound_(queueBound) {
-    if (threads < 1) {
-        throw std::invalid_argument("WorkerPool needs at least one thread");
+WorkerPool::WorkerPool(int threads, std::size_t queueBound, int heavyThreads)
+    : queueBound_(queueBound), heavyThreads_(static_cast<std::size_t>(std::max(heavyThreads, 0))) {
+    if (threads < 1 || heavyThreads < 1) {
+        throw std::invalid_argument("WorkerPool needs at least one thread for every kind of task");
     }
     threads_.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) {
@@ -18,15 +20,20 @@ WorkerPool::~WorkerPool() {
     Shutdown();
 }
 
-bool WorkerPool::TryPost(std::function<void()> task) {
+bool WorkerPool::TryPost(std::function<void()> task, bool heavy) {
     {
         std::lock_guard lock(mutex_);
         if (shuttingDown_ || queue_.size() >= queueBound_) {
             return false;
         }
-        queue_.push_back(std::move(task));
+        queue_.push_back(Task{std::move(task), heavy});
     }
-    wake_.notify_one();
+    // A heavy task may be passed over by the thread woken, so every idle thread looks.
+    if (heavy) {
+        wake_.notify_all();
+    } else {
+        wake_.notify_one();
+    }
     return true;
 }
 
@@ -53,22 +60,41 @@ void WorkerPool::Shutdown() {
     }
 }
 
+std::deque<WorkerPool::Task>::iterator WorkerPool::NextRunnable() {
+    if (heavyRunning_ < heavyThreads_) {
+        return queue_.begin();
+    }
+    return std::find_if(queue_.begin(), queue_.end(), [](const Task& task) { return !task.heavy; });
+}
+
 void WorkerPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return shuttingDown_ || !queue_.empty(); });
-        if (queue_.empty()) {
+        auto next = queue_.end();
+        wake_.wait(lock, [&] {
+            next = NextRunnable();
+            return next != queue_.end() || (shuttingDown_ && queue_.empty());
+        });
+        if (next == queue_.end()) {
             return;
         }
-        auto task = std::move(queue_.front());
-        queue_.pop_front();
+        Task task = std::move(*next);
+        queue_.erase(next);
         ++running_;
+        if (task.heavy) {
+            ++heavyRunning_;
+        }
         lock.unlock();
         // A task is the server's own wrapper, which catches what the handler throws.
-        task();
-        task = nullptr;
+        task.run();
+        task.run = nullptr;
         lock.lock();
         --running_;
+        if (task.heavy) {
+            --heavyRunning_;
+            // A heavy task that waited for this slot may run now.
+            wake_.notify_all();
+        }
         if (queue_.empty() && running_ == 0) {
             idle_.notify_all();
         }

@@ -15,14 +15,16 @@ namespace zr::http {
 // buffered, so a flood of requests costs a quick answer instead of memory.
 class WorkerPool {
   public:
-    WorkerPool(int threads, std::size_t queueBound);
+    // heavyThreads: how many threads heavy tasks may hold at once; further heavy tasks wait in
+    // the queue while lighter ones pass them.
+    WorkerPool(int threads, std::size_t queueBound, int heavyThreads);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
     // Joins the threads after the queued work has run.
     ~WorkerPool();
 
     // False when the queue is full or the pool is shutting down; the task is then not run.
-    bool TryPost(std::function<void()> task);
+    bool TryPost(std::function<void()> task, bool heavy = false);
     // Tasks waiting for a thread.
     std::size_t Queued() const;
     // Waits until no task is queued or running; false when the deadline passed first.
@@ -31,14 +33,22 @@ class WorkerPool {
     void Shutdown();
 
   private:
+    struct Task {
+        std::function<void()> run;
+        bool heavy;
+    };
     void Work();
+    // The first queued task a thread may take now; end() when none (lock held).
+    std::deque<Task>::iterator NextRunnable();
 
     const std::size_t queueBound_;
+    const std::size_t heavyThreads_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Task> queue_;
     std::size_t running_ = 0;
+    std::size_t heavyRunning_ = 0;
     bool shuttingDown_ = false;
     std::vector<std::thread> threads_;
 };

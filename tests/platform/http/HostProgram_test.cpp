@@ -119,5 +119,18 @@ TEST(ExtensionLibrary, NamesTheFileItCannotLoad) {
     }
 }
 
+TEST(ExtensionLibrary, RefusesALibraryOfAnotherInterfaceVersionNamingBoth) {
+    try {
+        ExtensionLibrary::Load(ZR_OLD_EXTENSION);
+        FAIL() << "a library of version 1 was accepted";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(ZR_OLD_EXTENSION), std::string::npos) << message;
+        EXPECT_NE(message.find("speaks extension interface version 1, this host speaks 2"),
+                  std::string::npos)
+            << message;
+    }
+}
+
 }  // namespace
 }  // namespace zr::http

@@ -26,7 +26,37 @@ using test::RawResponse;
 // gate, /throw fails.
 class FakeHandler : public RequestHandler {
   public:
-    OutgoingResponse Handle(const IncomingRequest& request) const override {
+    RequestClass Classify(const IncomingRequest& request) const noexcept override {
+        return request.target.rfind("/block/heavy", 0) == 0 ? RequestClass::Heavy
+                                                            : RequestClass::Light;
+    }
+
+    bool Handle(const IncomingRequest& request, ResponseWriter& writer) const override {
+        if (request.target.rfind("/stream", 0) == 0) {
+            return Stream(request, writer);
+        }
+        return WriteWhole(writer, Answer(request));
+    }
+
+    // /stream/<pieces>[/known][/break]: that many pieces of kPiece bytes, each its own digit,
+    // with the length announced or not, broken off after the last piece or complete.
+    static constexpr std::size_t kPiece = 50000;
+    static std::string Piece(int i) { return std::string(kPiece, static_cast<char>('0' + i % 10)); }
+    static bool Stream(const IncomingRequest& request, ResponseWriter& writer) {
+        const int pieces = std::stoi(request.target.substr(8));
+        const bool known = request.target.find("/known") != std::string::npos;
+        const bool broken = request.target.find("/break") != std::string::npos;
+        if (!writer.Start(200, "text/plain", {{"X-Piece", "yes"}, {"Bad", "a\r\nInjected: 1"}},
+                          known ? std::optional<std::size_t>(pieces * kPiece) : std::nullopt)) {
+            return false;
+        }
+        for (int i = 0; i < pieces; ++i) {
+            if (!writer.Write(Piece(i))) return false;
+        }
+        return !broken;
+    }
+
+    OutgoingResponse Answer(const IncomingRequest& request) const {
         if (request.target.rfind("/block", 0) == 0) {
             std::unique_lock lock(mutex_);
             ++blocked_;
@@ -43,6 +73,12 @@ class FakeHandler : public RequestHandler {
                         " type=" + request.contentType + " action=" +
                         (request.soapAction ? "[" + *request.soapAction + "]" : "none") +
                         " body=" + request.body;
+        if (request.target == "/peer") {
+            response.body = request.peerAddress + " " + std::to_string(request.version);
+            for (const HeaderField& field : request.headers) {
+                response.body += " " + field.name + "=" + field.value;
+            }
+        }
         ++handled_;
         return response;
     }
@@ -114,6 +150,76 @@ TEST_F(HttpServerTest, HandsTheRequestToTheHandlerAndWritesItsAnswer) {
     EXPECT_EQ(response.Header("Content-Type"), "text/plain");
     EXPECT_EQ(response.Header("Server"), "koltserver");
     EXPECT_EQ(response.Header("Content-Length"), std::to_string(response.body.size()));
+}
+
+TEST_F(HttpServerTest, GivesTheHandlerThePeerTheVersionAndEveryHeaderWithRepeatsInOrder) {
+    Start();
+    EXPECT_EQ(Call("GET /peer HTTP/1.0\r\nX-Forwarded-For: 10.0.0.1\r\nHost: h\r\n"
+                   "x-forwarded-for: 10.0.0.2\r\n\r\n")
+                  .body,
+              "127.0.0.1 10 X-Forwarded-For=10.0.0.1 x-forwarded-for=10.0.0.2 Host=h");
+}
+
+TEST_F(HttpServerTest, StreamsALongAnswerChunkedOrUpToTheCloseAndSendsAShortOneWhole) {
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* framing;  // "chunked", "length", "close"
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"unknown length, HTTP/1.1", "GET /stream/9 HTTP/1.1\r\nHost: h\r\n\r\n", "chunked", true},
+        {"unknown length, HTTP/1.0", "GET /stream/9 HTTP/1.0\r\n\r\n", "close", false},
+        {"unknown length, HTTP/1.0 kept alive",
+         "GET /stream/9 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "close", false},
+        {"known length", "GET /stream/9/known HTTP/1.1\r\nHost: h\r\n\r\n", "length", true},
+        {"short, unknown length", "GET /stream/1 HTTP/1.1\r\nHost: h\r\n\r\n", "length", true},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.Send(c.request));
+        const RawResponse response = client.Read();
+        EXPECT_EQ(response.status, 200);
+        EXPECT_TRUE(response.complete);
+        const int pieces = std::string(c.request).find("/stream/9") != std::string::npos ? 9 : 1;
+        std::string expected;
+        for (int i = 0; i < pieces; ++i) expected += FakeHandler::Piece(i);
+        EXPECT_EQ(response.body.size(), expected.size());
+        EXPECT_TRUE(response.body == expected);
+        EXPECT_EQ(response.Header("X-Piece"), "yes");
+        EXPECT_EQ(response.Header("Injected"), "");
+        EXPECT_EQ(response.Header("Bad"), "");
+        EXPECT_EQ(response.Header("Transfer-Encoding"),
+                  std::string(c.framing) == "chunked" ? "chunked" : "");
+        EXPECT_EQ(response.Header("Content-Length").empty(), std::string(c.framing) != "length");
+        if (c.staysOpen) {
+            ASSERT_TRUE(client.Send("GET /after HTTP/1.1\r\nHost: h\r\n\r\n"));
+            EXPECT_EQ(client.Read().body, "GET /after host=h type= action=none body=");
+        } else {
+            EXPECT_TRUE(client.WaitForClose());
+        }
+    }
+}
+
+TEST_F(HttpServerTest, AnAnswerBrokenOffAfterItsFirstBytesEndsWithoutItsEnd) {
+    Start();
+    for (const char* target : {"/stream/9/break", "/stream/9/known/break"}) {
+        SCOPED_TRACE(target);
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.Send(std::string("GET ") + target + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+        const RawResponse response = client.Read();
+        EXPECT_EQ(response.status, 200);
+        EXPECT_FALSE(response.complete);
+        EXPECT_TRUE(client.WaitForClose());
+    }
+    // Broken off before anything went out, it is still a plain 500.
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.Send("GET /stream/1/break HTTP/1.1\r\nHost: h\r\n\r\n"));
+    const RawResponse response = client.Read();
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.body, "Internal Server Error");
 }
 
 TEST_F(HttpServerTest, TellsAnEmptySoapActionFromAMissingOne) {
@@ -295,6 +401,29 @@ TEST_F(HttpServerTest, RunsTwentyFiveCallsAtOnce) {
     EXPECT_EQ(server_->QueuedRequests(), 0u);
     handler_.Open();
     for (auto& client : clients) {
+        EXPECT_EQ(client->Read().status, 200);
+    }
+}
+
+TEST_F(HttpServerTest, HeavyCallsLeaveThreadsForTheLightOnes) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 3;
+    limits.heavyThreads = 2;
+    limits.readTimeout = 5s;
+    Start(limits);
+    std::vector<std::unique_ptr<RawHttpClient>> heavy;
+    for (int i = 0; i < 4; ++i) {
+        heavy.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(heavy.back()->Send("GET /block/heavy HTTP/1.1\r\nHost: h\r\n\r\n"));
+    }
+    handler_.WaitBlocked(2);
+    for (int attempt = 0; attempt < 500 && server_->QueuedRequests() < 2; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(server_->QueuedRequests(), 2u) << "heavy calls past their threads wait";
+    EXPECT_EQ(Call("GET /light HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
+    handler_.Open();
+    for (auto& client : heavy) {
         EXPECT_EQ(client->Read().status, 200);
     }
 }

@@ -21,6 +21,9 @@ struct RawResponse {
     int status = 0;
     std::string head;  // status line and header lines
     std::string body;
+    // False when the connection ended before the body did (a chunked body without its last
+    // chunk, a shorter body than its Content-Length).
+    bool complete = true;
 
     // The value of a header (name compared without regard to case); empty when absent.
     std::string Header(std::string_view name) const {
@@ -79,8 +82,8 @@ class RawHttpClient {
 
     void ShutdownWrite() { ::shutdown(fd_, SHUT_WR); }
 
-    // Reads one response, its body by Content-Length or up to the close. Throws when nothing
-    // complete arrives in time.
+    // Reads one response, its body by Content-Length, chunks, or up to the close. Throws when no
+    // header arrives in time; a body cut short comes back with complete false.
     RawResponse Read(bool head = false) {
         std::size_t end;
         while ((end = pending_.find("\r\n\r\n")) == std::string::npos) {
@@ -99,11 +102,16 @@ class RawHttpClient {
         if (head || response.status / 100 == 1) {
             return response;
         }
-        if (!length.empty()) {
+        if (response.Header("Transfer-Encoding") == "chunked") {
+            response.complete = ReadChunks(response.body);
+        } else if (!length.empty()) {
             const std::size_t wanted = std::stoul(length);
             while (pending_.size() < wanted) {
                 if (!Fill()) {
-                    throw std::runtime_error("connection ended inside a response body");
+                    response.complete = false;
+                    response.body = std::move(pending_);
+                    pending_.clear();
+                    return response;
                 }
             }
             response.body = pending_.substr(0, wanted);
@@ -126,6 +134,26 @@ class RawHttpClient {
     }
 
   private:
+    // Decodes a chunked body into body; false when the connection ended before the last chunk.
+    bool ReadChunks(std::string& body) {
+        for (;;) {
+            std::size_t line;
+            while ((line = pending_.find("\r\n")) == std::string::npos) {
+                if (!Fill()) return false;
+            }
+            const std::size_t size = std::stoul(pending_.substr(0, line), nullptr, 16);
+            while (pending_.size() < line + 2 + size + 2) {
+                if (!Fill()) return false;
+            }
+            if (size == 0) {
+                pending_.erase(0, line + 4);
+                return true;
+            }
+            body += pending_.substr(line + 2, size);
+            pending_.erase(0, line + 2 + size + 2);
+        }
+    }
+
     // Appends what arrives; false at EOF, reset, or when the wait passes (closed_ tells which).
     bool Fill() {
         pollfd poll{fd_, POLLIN, 0};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "platform/http/StopRequest.h"
 
@@ -13,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(WorkerPool, RefusesWorkBeyondItsQueueAndRunsWhatItTook) {
-    WorkerPool pool(1, 2);
+    WorkerPool pool(1, 2, 1);
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
     std::promise<void> started;
@@ -36,13 +37,45 @@ TEST(WorkerPool, RefusesWorkBeyondItsQueueAndRunsWhatItTook) {
 
 TEST(WorkerPool, ShutdownRunsTheQueuedWorkAndRefusesMore) {
     std::atomic<int> done{0};
-    WorkerPool pool(2, 16);
+    WorkerPool pool(2, 16, 2);
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(pool.TryPost([&] { ++done; }));
     }
     pool.Shutdown();
     EXPECT_EQ(done, 10);
     EXPECT_FALSE(pool.TryPost([&] { ++done; }));
+}
+
+TEST(WorkerPool, HeavyTasksHoldNoMoreThanTheirThreadsAndLightOnesPassTheWaitingOnes) {
+    WorkerPool pool(3, 16, 2);
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> heavyRunning{0};
+    std::atomic<int> heavyPeak{0};
+    std::atomic<int> lightDone{0};
+    const auto heavy = [&] {
+        const int now = ++heavyRunning;
+        for (int peak = heavyPeak; now > peak && !heavyPeak.compare_exchange_weak(peak, now);) {
+        }
+        open.wait();
+        --heavyRunning;
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(pool.TryPost(heavy, true));
+    }
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(pool.TryPost([&] { ++lightDone; }));
+    }
+    // The light tasks run on the third thread although two heavy ones queued before them.
+    for (int attempt = 0; attempt < 500 && lightDone < 5; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(lightDone, 5);
+    EXPECT_EQ(heavyRunning, 2);
+    EXPECT_EQ(pool.Queued(), 2u);
+    gate.set_value();
+    EXPECT_TRUE(pool.WaitIdle(5s));
+    EXPECT_EQ(heavyPeak, 2);
 }
 
 TEST(StopRequest, WakesTheWaiterAndKeepsTheHighestExitCode) {

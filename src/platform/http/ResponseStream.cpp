@@ -1,0 +1,227 @@
+#include "platform/http/ResponseStream.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/http/status.hpp>
+#include <charconv>
+
+#include "platform/http/HttpMessages.h"
+#include "platform/http/Limits.h"
+
+namespace zr::http {
+
+namespace bhttp = boost::beast::http;
+
+namespace {
+
+constexpr std::string_view kLastChunk = "0\r\n\r\n";
+// A reported fact is a name or a code; anything longer is cut.
+constexpr std::size_t kReportLimit = 256;
+
+void AppendNumber(std::string& out, std::size_t value, int base) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
+ResponseStream::ResponseStream(std::shared_ptr<StreamTarget> target,
+                               boost::asio::any_io_executor strand, StreamOptions options)
+    : target_(std::move(target)), strand_(std::move(strand)), options_(options) {}
+
+bool ResponseStream::Start(int status, std::string_view contentType,
+                           std::vector<HeaderField> headers, std::optional<std::size_t> length) {
+    const std::lock_guard lock(mutex_);
+    if (started_ || failed_) {
+        failed_ = true;
+        return false;
+    }
+    started_ = true;
+    status_ = SendableStatus(status);
+    contentType_ = std::string(contentType);
+    headers_ = SendableHeaders(std::move(headers));
+    length_ = length;
+    facts_.status = status_;
+    whole_ = options_.head || status_ == 204 || status_ == 304;
+    if (length && *length < options_.chunkBytes) {
+        filling_.reserve(*length);
+    }
+    return true;
+}
+
+bool ResponseStream::Write(std::string_view bytes) {
+    std::unique_lock lock(mutex_);
+    if (!started_ || failed_) {
+        return false;
+    }
+    if (length_ && facts_.bodyBytes + bytes.size() > *length_) {
+        // More than the handler announced would corrupt the framing of the next answer.
+        failed_ = true;
+        return false;
+    }
+    facts_.bodyBytes += bytes.size();
+    if (whole_) {
+        // HEAD answers are pages and documents of a known small size; they never stream.
+        filling_.append(bytes);
+        return true;
+    }
+    filling_.append(bytes);
+    if (filling_.size() < options_.chunkBytes) {
+        return true;
+    }
+    return FlushLocked(lock, false);
+}
+
+void ResponseStream::Report(std::string_view key, std::string_view value) {
+    const std::lock_guard lock(mutex_);
+    if (key == "operation") {
+        facts_.operation = std::string(value.substr(0, kReportLimit));
+    } else if (key == "processing_code") {
+        facts_.processingCode = std::string(value.substr(0, kReportLimit));
+    }
+}
+
+void ResponseStream::Finish(bool complete) {
+    std::unique_lock lock(mutex_);
+    if (!started_ || (!streaming_ && (!complete || failed_))) {
+        // Nothing has gone out yet, so the client can still be told plainly.
+        OutgoingResponse failed;
+        failed.status = 500;
+        failed.contentType = "text/plain; charset=utf-8";
+        failed.body = "Internal Server Error";
+        CallFacts facts = std::move(facts_);
+        facts.status = 500;
+        facts.bodyBytes = failed.body.size();
+        facts.complete = false;
+        lock.unlock();
+        Post([failed = std::move(failed), facts = std::move(facts)](StreamTarget& target) mutable {
+            target.SendWhole(std::move(failed), std::move(facts));
+        });
+        return;
+    }
+    if (!streaming_) {
+        OutgoingResponse whole;
+        whole.status = status_;
+        whole.contentType = std::move(contentType_);
+        whole.headers = std::move(headers_);
+        whole.body = std::move(filling_);
+        CallFacts facts = std::move(facts_);
+        lock.unlock();
+        Post([whole = std::move(whole), facts = std::move(facts)](StreamTarget& target) mutable {
+            target.SendWhole(std::move(whole), std::move(facts));
+        });
+        return;
+    }
+    if (length_ && facts_.bodyBytes != *length_) {
+        complete = false;
+    }
+    if (complete && !failed_) {
+        complete = FlushLocked(lock, true);
+    }
+    // The last piece is written before the stream ends, so that the end follows it on the wire.
+    WaitIdleLocked(lock);
+    complete = complete && !failed_;
+    facts_.complete = complete;
+    // A close-delimited body ends with the connection.
+    const bool keepAlive = complete && options_.keepAlive && (chunked_ || length_.has_value());
+    CallFacts facts = std::move(facts_);
+    lock.unlock();
+    Post([complete, keepAlive, facts = std::move(facts)](StreamTarget& target) mutable {
+        target.EndStream(complete, keepAlive, std::move(facts));
+    });
+}
+
+bool ResponseStream::WaitIdleLocked(std::unique_lock<std::mutex>& lock) {
+    if (!sent_.wait_for(lock, options_.waitLimit, [this] { return !inFlight_; })) {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) {
+    if (!WaitIdleLocked(lock)) {
+        return false;
+    }
+    auto bytes = std::make_shared<std::string>();
+    if (!streaming_) {
+        streaming_ = true;
+        chunked_ = !length_ && options_.version >= 11;
+        *bytes = HeaderText();
+    }
+    if (chunked_) {
+        if (!filling_.empty()) {
+            bytes->reserve(bytes->size() + filling_.size() + 16 + kLastChunk.size());
+            AppendNumber(*bytes, filling_.size(), 16);
+            *bytes += "\r\n";
+            *bytes += filling_;
+            *bytes += "\r\n";
+        }
+        if (last) {
+            *bytes += kLastChunk;
+        }
+    } else {
+        *bytes += filling_;
+    }
+    filling_.clear();
+    if (bytes->empty()) {
+        return true;
+    }
+    inFlight_ = true;
+    lock.unlock();
+    Post([self = shared_from_this(), bytes = std::move(bytes)](StreamTarget& target) mutable {
+        target.SendBytes(std::move(bytes), [self](bool ok) {
+            {
+                const std::lock_guard guard(self->mutex_);
+                self->inFlight_ = false;
+                if (!ok) {
+                    self->failed_ = true;
+                }
+            }
+            self->sent_.notify_all();
+        });
+    });
+    lock.lock();
+    return !failed_;
+}
+
+std::string ResponseStream::HeaderText() const {
+    const auto reason = bhttp::obsolete_reason(static_cast<bhttp::status>(status_));
+    std::string text = options_.version >= 11 ? "HTTP/1.1 " : "HTTP/1.0 ";
+    AppendNumber(text, static_cast<std::size_t>(status_), 10);
+    text += ' ';
+    text.append(reason.data(), reason.size());
+    text += "\r\nServer: ";
+    text += kServerName;
+    text += "\r\nDate: ";
+    text += HttpDate(std::chrono::system_clock::now());
+    if (!contentType_.empty()) {
+        text += "\r\nContent-Type: ";
+        text += contentType_;
+    }
+    for (const HeaderField& field : headers_) {
+        text += "\r\n";
+        text += field.name;
+        text += ": ";
+        text += field.value;
+    }
+    if (length_) {
+        text += "\r\nContent-Length: ";
+        AppendNumber(text, *length_, 10);
+    } else if (options_.version >= 11) {
+        text += "\r\nTransfer-Encoding: chunked";
+    }
+    const bool keepAlive = options_.keepAlive && (length_ || options_.version >= 11);
+    if (options_.version >= 11 && !keepAlive) {
+        text += "\r\nConnection: close";
+    } else if (options_.version < 11 && keepAlive) {
+        text += "\r\nConnection: keep-alive";
+    }
+    text += "\r\n\r\n";
+    return text;
+}
+
+void ResponseStream::Post(std::function<void(StreamTarget&)> call) {
+    boost::asio::post(strand_, [target = target_, call = std::move(call)] { call(*target); });
+}
+
+}  // namespace zr::http

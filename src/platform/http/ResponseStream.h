@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/http/AsioDiagnostics.h"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/http/RequestHandler.h"
+
+namespace zr::http {
+
+// What one call came to, for the access log.
+struct CallFacts {
+    int status = 0;
+    std::uint64_t bodyBytes = 0;
+    bool complete = true;
+    std::string operation;
+    std::string processingCode;
+};
+
+// The connection a stream sends through; implemented by the session. The stream posts every call
+// to the connection's strand.
+class StreamTarget {
+  public:
+    virtual ~StreamTarget() = default;
+    // The whole answer fitted in the stream's buffer: sent as one message with its length.
+    virtual void SendWhole(OutgoingResponse response, CallFacts facts) = 0;
+    // Writes bytes that are already framed; done(false) when the write failed or timed out.
+    virtual void SendBytes(std::shared_ptr<const std::string> bytes,
+                           std::function<void(bool ok)> done) = 0;
+    // The streamed answer is over: complete and kept alive, complete and closing, or broken off
+    // (closed without its end, so that the client sees it cut).
+    virtual void EndStream(bool complete, bool keepAlive, CallFacts facts) = 0;
+};
+
+struct StreamOptions {
+    unsigned version = 11;
+    bool keepAlive = true;
+    bool head = false;
+    // Body bytes gathered before they go out; an answer below this is sent whole.
+    std::size_t chunkBytes = 64 * 1024;
+    // How long a writer waits for the previous piece to go out before it gives up.
+    std::chrono::steady_clock::duration waitLimit = std::chrono::seconds(60);
+};
+
+// The writer a request thread answers through. Small answers are sent whole with a
+// Content-Length, as before; once the body outgrows one piece it streams: with its length when
+// the handler knew it, else chunked (HTTP/1.1) or up to the close (HTTP/1.0). At most one piece
+// is on its way while the next one fills, so a call holds two pieces however long its answer.
+class ResponseStream final : public ResponseWriter,
+                             public std::enable_shared_from_this<ResponseStream> {
+  public:
+    ResponseStream(std::shared_ptr<StreamTarget> target, boost::asio::any_io_executor strand,
+                   StreamOptions options);
+
+    bool Start(int status, std::string_view contentType, std::vector<HeaderField> headers,
+               std::optional<std::size_t> length) override;
+    bool Write(std::string_view bytes) override;
+    void Report(std::string_view key, std::string_view value) override;
+
+    // After the handler returned: sends what is left and ends the answer. complete=false breaks
+    // a started stream off; an answer never started becomes a 500.
+    void Finish(bool complete);
+
+  private:
+    bool FlushLocked(std::unique_lock<std::mutex>& lock, bool last);
+    bool WaitIdleLocked(std::unique_lock<std::mutex>& lock);
+    std::string HeaderText() const;
+    void Post(std::function<void(StreamTarget&)> call);
+
+    const std::shared_ptr<StreamTarget> target_;
+    const boost::asio::any_io_executor strand_;
+    const StreamOptions options_;
+
+    std::mutex mutex_;
+    std::condition_variable sent_;
+    bool started_ = false;
+    bool streaming_ = false;
+    bool chunked_ = false;
+    bool inFlight_ = false;
+    bool failed_ = false;
+    bool whole_ = false;  // HEAD and bodiless statuses: never streamed
+    int status_ = 500;
+    std::string contentType_;
+    std::vector<HeaderField> headers_;
+    std::optional<std::size_t> length_;
+    std::string filling_;
+    CallFacts facts_;
+};
+
+}  // namespace zr::http
