@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
 #include "data/UObjVooraf.h"
@@ -19,30 +20,17 @@ constexpr std::string_view kTabelAardBesluit = "TbAardBesluit";
 
 void TObjBouwverg::Lees(const db::Dataset& dataset, std::string_view module,
                         std::string_view categorie) {
+    const TModule* beschrijving = module.size() == 1 ? ZoekModule(module.front()) : nullptr;
     std::string_view werkTabel;
     long long werkSleutel = 0;
-    if (module == "B") {
-        FZaakcode = rij::Tekst(dataset, "DVBOUWNR");
-        FSoortVergunning = rij::Tekst(dataset, "DVSOORTPLANOMS");
-        if (categorie == kCategorieProceduresBouw) {
-            FIpmType = kVrijstelling;
-        } else {
-            FIpmType = ZoekIpmType("TbSoortPlan", rij::Geheel(dataset, "DNSOORTPLAN"));
-        }
-        werkTabel = "TBBOUWWERKZ";
-        werkSleutel = rij::Geheel(dataset, "DNKEYBOUWWERKZ");
-    } else if (module == "O") {
-        FZaakcode = rij::Tekst(dataset, "DVVERGUNNINGSNR");
-        FSoortVergunning = rij::Tekst(dataset, "DVSOORTVERGOMS");
-        if (categorie == kCategorieProceduresOverig) {
-            FIpmType = kVrijstelling;
-        } else {
-            FIpmType =
-                ZoekIpmOmschrijving("select DvIpmOms from TbSoortOvVerg where DvCode = :code",
-                                    {{"code", rij::Tekst(dataset, "DVCODESOORTOVVERG")}});
-        }
-        werkTabel = "TBOVWERKZ";
-        werkSleutel = rij::Geheel(dataset, "DNKEYOVWERKZ");
+    if (beschrijving != nullptr && !beschrijving->zaakcodeKolom.empty()) {
+        FZaakcode = rij::Tekst(dataset, beschrijving->zaakcodeKolom);
+        FSoortVergunning = rij::Tekst(dataset, beschrijving->soortOmsKolom);
+        // A published procedure is an exemption of the zoning plan, whatever the kind.
+        FIpmType = categorie == beschrijving->procedureTekst ? std::string(kVrijstelling)
+                                                             : ZoekIpmType(*beschrijving, dataset);
+        werkTabel = beschrijving->werkTabel;
+        werkSleutel = rij::Geheel(dataset, beschrijving->werkKolom);
     }
 
     FSleutel = rij::Geheel(dataset, "DNKEY");
@@ -60,7 +48,7 @@ void TObjBouwverg::Lees(const db::Dataset& dataset, std::string_view module,
     FOntwerpbesluitdatum = rij::Datum(dataset, "DDPUBLPROC");
 
     FFase = BepaalFase(module, dataset);
-    LeesAanvraagInfo(module, FSleutel);
+    LeesAanvraagInfo(beschrijving != nullptr ? beschrijving->aanvraagModule : module, FSleutel);
 
     if (categorie == kCategorieDetails) FInrichting = FInrichtingnaam;
 }
@@ -77,8 +65,12 @@ std::string TObjBouwverg::ZoekIpmOmschrijving(const std::string& sql, const db::
     });
 }
 
-std::string TObjBouwverg::ZoekIpmType(std::string_view tabel, long long sleutel) {
-    return ZoekIpmOmschrijving("select DvIpmOms from " + std::string(tabel) + " where DnKey = :key",
+std::string TObjBouwverg::ZoekIpmType(const TModule& module, const db::Dataset& dataset) {
+    const db::Value sleutel = module.soortSleutelIsTekst
+                                  ? db::Value(rij::Tekst(dataset, module.soortKolom))
+                                  : db::Value(rij::Geheel(dataset, module.soortKolom));
+    return ZoekIpmOmschrijving("select DvIpmOms from " + std::string(module.soortTabel) +
+                                   " where " + std::string(module.soortSleutel) + " = :key",
                                {{"key", sleutel}});
 }
 
@@ -90,17 +82,27 @@ std::string TObjBouwverg::ZoekOmschrijving(std::string_view soort, const std::st
 }
 
 std::string TObjBouwverg::BepaalFase(std::string_view module, const db::Dataset& dataset) {
-    if (module == "W" && !rij::IsNull(dataset, "DdOnherroepelijk")) {
+    const TModule* beschrijving = module.size() == 1 ? ZoekModule(module.front()) : nullptr;
+    const auto kan = [beschrijving](bool TModule::*fase) {
+        return beschrijving != nullptr && beschrijving->*fase;
+    };
+    if (kan(&TModule::faseOnherroepelijk) && !rij::IsNull(dataset, "DdOnherroepelijk")) {
         return "vergunning onherroepelijk";
     }
-    if (module == "W" && !rij::IsNull(dataset, "DdVernietigd")) return "vergunning vernietigd";
-    if (module != "H" && !rij::IsNull(dataset, "DdIngetrokken")) return "procedure afgebroken";
+    if (kan(&TModule::faseOnherroepelijk) && !rij::IsNull(dataset, "DdVernietigd")) {
+        return "vergunning vernietigd";
+    }
+    // Without a module every phase of withdrawal counts, as for all modules but hospitality.
+    if ((beschrijving == nullptr || beschrijving->faseIngetrokken) &&
+        !rij::IsNull(dataset, "DdIngetrokken")) {
+        return "procedure afgebroken";
+    }
     if (FBesluitdatum.days > 0) {
         return IsVerleend(rij::Tekst(dataset, "DVCODEAARDBESLUIT"), kTabelAardBesluit)
                    ? "vergunning verleend"
                    : "vergunning geweigerd";
     }
-    if (FOntwerpbesluitdatum.days > 0 && (module == "W" || module == "M")) {
+    if (FOntwerpbesluitdatum.days > 0 && kan(&TModule::faseOntwerpbesluit)) {
         return "ontwerpbesluit genomen";
     }
     return "aanvraag ontvangen";

@@ -13,20 +13,15 @@ namespace zr {
 
 class TOpzoekCache;
 class TVooraf;
+struct TModule;
 
 // Category text of the detail reader: the case object then shows the establishment name.
 inline constexpr std::string_view kCategorieDetails = "Details";
-// Category texts of the list for which the B and O objects need no type lookup.
-inline constexpr std::string_view kCategorieProceduresBouw = "Procedures bouw";
-inline constexpr std::string_view kCategorieProceduresOverig = "Procedures overig";
-// Module codes of VwFrmAlleAanvragen where they differ from the module letters.
-inline constexpr std::string_view kAanvraagModuleHoreca = "C";
-inline constexpr std::string_view kAanvraagModuleMilieu = "E";
-
-// The case record of one permit case, read from the current row of its case view. The class
-// itself reads building (B, VWBOUWVERGOBJSTRSP) and other permits (O, VWOVVERGSTRAAT); the
-// module objects of H, M and W derive from it. Fields are public: the writers read them and the
-// list selection adjusts FCategorie, FSoortVergunning and FIpmType after Lees.
+// The case record of one permit case, read from the current row of its module's case view: the
+// design's TObjBouwverg, the base of every module's case object. The class itself reads the
+// modules whose descriptor names the shared columns (B and O); the case objects of H, M and W
+// derive from it. Fields are public: the writers read them and the list selection adjusts
+// FCategorie, FSoortVergunning and FIpmType after Lees.
 class TObjBouwverg : public TZaroClass {
   public:
     // Fills the fields from the current row of `dataset` (which does not move). A missing
@@ -43,7 +38,8 @@ class TObjBouwverg : public TZaroClass {
     // DvIpmOms of the first row of `sql` on TblTemp; "overig" when there is no row or it is
     // empty. TblTemp is closed on every path.
     std::string ZoekIpmOmschrijving(const std::string& sql, const db::Params& params);
-    // The phase text of the case; FBesluitdatum and FOntwerpbesluitdatum must be set.
+    // The phase text of the case; FBesluitdatum and FOntwerpbesluitdatum must be set. A letter
+    // that names no module reaches only the phases every module has.
     std::string BepaalFase(std::string_view module, const db::Dataset& dataset);
     // True when `tabel` (a program constant) has a row for `code` whose DlVerleend is "T".
     bool IsVerleend(std::string_view code, std::string_view tabel);
@@ -74,8 +70,8 @@ class TObjBouwverg : public TZaroClass {
     bool FHeeftBezwaarBeroep = false;
 
   protected:
-    // Type lookup by an integer key column of the case row in a type table (program constant).
-    std::string ZoekIpmType(std::string_view tabel, long long sleutel);
+    // The IPM type of the case row's kind in the module's kinds table ("overig" when none).
+    std::string ZoekIpmType(const TModule& module, const db::Dataset& dataset);
     // DvOmschrijving of the first row of `sql` on TblTemp, "" when none; remembered per call
     // under `soort` and the parameter value when a cache is set.
     std::string ZoekOmschrijving(std::string_view soort, const std::string& sql,

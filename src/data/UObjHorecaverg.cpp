@@ -1,11 +1,13 @@
 #include "data/UObjHorecaverg.h"
 
+#include "data/UModule.h"
 #include "data/UObjRij.h"
 
 namespace zr {
 
 void TObjHorecaverg::Lees(const db::Dataset& dataset, std::string_view module,
                           std::string_view /*categorie*/) {
+    const TModule& horeca = Module('H');
     FSleutel = rij::Geheel(dataset, "DNKEY");
     FZaakcode = rij::Tekst(dataset, "DVVERGNUMMER");
     FWerkzaamheid = "het uitbaten van een";
@@ -18,9 +20,9 @@ void TObjHorecaverg::Lees(const db::Dataset& dataset, std::string_view module,
     FInrichting = rij::Tekst(dataset, "DVZAAKNAAM");
     FVerzenddatum = DateTime{};
     FOntwerpbesluitdatum = DateTime{};
-    FIpmType = ZoekIpmType("TbSoortHorVerg", rij::Geheel(dataset, "DNKEYSOORTVERG"));
+    FIpmType = ZoekIpmType(horeca, dataset);
     FFase = BepaalFase(module, dataset);
-    LeesAanvraagInfo(kAanvraagModuleHoreca, FSleutel);
+    LeesAanvraagInfo(horeca.aanvraagModule, FSleutel);
 }
 
 std::string TObjHorecaverg::ZoekSoortOnderneming(long long sleutel) {

@@ -4,11 +4,10 @@
 #include <string_view>
 
 #include "data/UObjBouwverg.h"
-#include "data/UObjPerceeladres.h"
 
 namespace zr {
 
-// The case record of a hospitality permit (module H, view VWHORECAVERGSTRAAT).
+// The case record of a hospitality permit (module H).
 class TObjHorecaverg : public TObjBouwverg {
   public:
     // `categorie` is not used by this module.
@@ -20,7 +19,5 @@ class TObjHorecaverg : public TObjBouwverg {
     // DvOmschrijving of TbHorAardBesluit for the decision code; "" when there is no row.
     std::string ZoekAardBesluit(std::string_view code);
 };
-
-class TObjPerceeladresHoreca : public TObjPerceeladresModule {};
 
 }  // namespace zr

@@ -1,5 +1,6 @@
 #include "data/UObjMilieuverg.h"
 
+#include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"
@@ -19,6 +20,7 @@ void TObjMilieuverg::Koppel(TdmZaro& datamodule) {
 
 void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,
                           std::string_view /*categorie*/) {
+    const TModule& milieu = Module('M');
     FSleutel = rij::Geheel(dataset, "DNKEY");
     FZaakcode = rij::Tekst(dataset, "DVVERGNUMMER");
     FWerkzaamheid = rij::Tekst(dataset, "dvwerkzaamheid");
@@ -31,9 +33,9 @@ void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,
     FInrichting = rij::Tekst(dataset, "DVINRICHTINGNAAM");
     FVerzenddatum = DateTime{};
     FOntwerpbesluitdatum = LeesOntwerpbesluitdatum(FSleutel);
-    FIpmType = ZoekIpmType("TbSoortMilVerg", rij::Geheel(dataset, "DNKEYSOORTMILVERG"));
+    FIpmType = ZoekIpmType(milieu, dataset);
     FFase = BepaalFase(module, dataset);
-    LeesAanvraagInfo(kAanvraagModuleMilieu, FSleutel);
+    LeesAanvraagInfo(milieu.aanvraagModule, FSleutel);
 }
 
 DateTime TObjMilieuverg::LeesOntwerpbesluitdatum(long long sleutel) {
@@ -50,10 +52,10 @@ DateTime TObjMilieuverg::LeesOntwerpbesluitdatum(long long sleutel) {
 DateTime TObjMilieuverg::LeesStapDatum(long long sleutel) {
     db::Dataset& query = FDatamodule->TblTemp;
     const rij::Sluiter sluiter(query);
-    query.Open(
-        "Select DdAfgehandeld from tbtermijnbewstappen where DnKeyMilVergunningen = :key "
-        "and Upper(DvTermijnOmschrijving) = :stap",
-        {{"key", sleutel}, {"stap", FStapOntwerpbesluit}});
+    query.Open("Select DdAfgehandeld from tbtermijnbewstappen where " +
+                   std::string(Module('M').moduleSleutel) +
+                   " = :key and Upper(DvTermijnOmschrijving) = :stap",
+               {{"key", sleutel}, {"stap", FStapOntwerpbesluit}});
     if (query.IsEmpty()) return DateTime{};
     return rij::Datum(query, "DdAfgehandeld");
 }

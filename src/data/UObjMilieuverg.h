@@ -4,11 +4,10 @@
 #include <string_view>
 
 #include "data/UObjBouwverg.h"
-#include "data/UObjPerceeladres.h"
 
 namespace zr {
 
-// The case record of an environment permit (module M, view VWMILVERGOBJSTRAAT).
+// The case record of an environment permit (module M).
 class TObjMilieuverg : public TObjBouwverg {
   public:
     // Also reads the setting "Stap Milieu Ontwerpbesluit" (in capitals) into FStapOntwerpbesluit.
@@ -26,7 +25,5 @@ class TObjMilieuverg : public TObjBouwverg {
   private:
     DateTime LeesStapDatum(long long sleutel);
 };
-
-class TObjPerceeladresMilieu : public TObjPerceeladresModule {};
 
 }  // namespace zr

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
 
@@ -21,10 +22,10 @@ void TObjOmgevingsverg::Lees(const db::Dataset& dataset, std::string_view module
     FAardBesluit = rij::Tekst(dataset, "DVAARDBESLUIT");
     FVerzenddatum = rij::Datum(dataset, "DDBESCHVERZONDEN");
     FOntwerpbesluitdatum = rij::Datum(dataset, "DDONTWERPBESL");
-    FIpmType = ZoekIpmType("TbSoortOmgVerg", rij::Geheel(dataset, "DNKEYSOORTOMGVERG"));
+    FIpmType = ZoekIpmType(Module('W'), dataset);
     LeesIpmActiviteiten(FSleutel);
     FFase = BepaalFase(module, dataset);
-    LeesAanvraagInfo(module, FSleutel);
+    LeesAanvraagInfo(Module('W').aanvraagModule, FSleutel);
     FInrichting = FInrichtingnaam;
 }
 
@@ -42,8 +43,9 @@ void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
     query.Open(
         "select dvipmactiviteit from TbToestemmingen, TbSrtToestemming "
         "where TbToestemmingen.DnKeySrtToestemming = TbSrtToestemming.DnKey "
-        "and TbToestemmingen.DnKeyOmgVergunningen = :key "
-        "and TbSrtToestemming.DvIpmactiviteit is not null ",
+        "and TbToestemmingen." +
+            std::string(Module('W').moduleSleutel) +
+            " = :key and TbSrtToestemming.DvIpmactiviteit is not null ",
         {{"key", sleutel}});
     for (query.First(); !query.Eof(); query.Next()) {
         gelezen.push_back(rij::Tekst(query, "DvIpmactiviteit"));

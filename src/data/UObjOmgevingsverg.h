@@ -3,11 +3,10 @@
 #include <string_view>
 
 #include "data/UObjBouwverg.h"
-#include "data/UObjPerceeladres.h"
 
 namespace zr {
 
-// The case record of an environmental-planning permit (module W, view VWOMGVERGOBJSTRAAT).
+// The case record of an environmental-planning permit (module W).
 // Unlike the other modules it carries a list of IPM activities (present, possibly empty).
 class TObjOmgevingsverg : public TObjBouwverg {
   public:
@@ -20,7 +19,5 @@ class TObjOmgevingsverg : public TObjBouwverg {
     // Appends the IPM activities of the case's consents, in database order (not cleared first).
     void LeesIpmActiviteiten(long long sleutel);
 };
-
-class TObjPerceeladresOmgeving : public TObjPerceeladresModule {};
 
 }  // namespace zr

@@ -3,17 +3,24 @@
 #include <array>
 #include <cstddef>
 
+#include "data/UModule.h"
 #include "data/UObjRij.h"
 #include "data/UObjVooraf.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
 
+TObjPerceeladres::TObjPerceeladres() : FModuleInfo(&Module('B')) {}
+
 void TObjPerceeladres::Lees(const db::Dataset& dataset) {
     LeesAdres(dataset);
+    const db::Field sleutel = dataset.FieldByName(FModuleInfo->perceelKolom);
+    if (sleutel.IsNull() && FModuleInfo->perceelNullIsNul) {
+        LeesLokatie(0);
+        return;
+    }
     // A case without a parcel address is shown without a location instead of failing the whole
     // answer: there is nothing to look up.
-    const db::Field sleutel = dataset.FieldByName("DNPERCEELKEY");
     if (sleutel.IsNull()) {
         FXCoordinaat.clear();
         FYCoordinaat.clear();
@@ -23,11 +30,6 @@ void TObjPerceeladres::Lees(const db::Dataset& dataset) {
         return;
     }
     LeesLokatie(sleutel.AsInteger());
-}
-
-void TObjPerceeladresModule::Lees(const db::Dataset& dataset) {
-    LeesAdres(dataset);
-    LeesLokatie(rij::Geheel(dataset, "DNKEYPERCEELADRESSEN"));
 }
 
 void TObjPerceeladres::LeesAdres(const db::Dataset& dataset) {

@@ -9,15 +9,21 @@
 namespace zr {
 
 class TVooraf;
+struct TModule;
 
 // The location of one permit case: address, cadastral parcel, the parcel's stored coordinates
 // and outline, and its municipality. The coordinates keep the text form the database gives;
 // the publication layer converts them afterwards (ZetPerceeladres of TCoordinaten).
 class TObjPerceeladres : public TZaroClass {
   public:
-    // Fills the fields from the current row of a B or O case view (key column DNPERCEELKEY),
-    // which does not move. A case without a parcel key gets an empty location.
-    virtual void Lees(const db::Dataset& dataset);
+    // The location of a case of `module` (building permits when none is named).
+    TObjPerceeladres();
+    explicit TObjPerceeladres(const TModule& module) : FModuleInfo(&module) {}
+
+    // Fills the fields from the current row of the module's case view, which does not move. A
+    // NULL parcel key gives an empty location, or for the modules that read it as 0 the location
+    // found under key 0.
+    void Lees(const db::Dataset& dataset);
 
     void ZetPostcode(std::string_view postcode) { FPostcode = NormaliseerPostcode(postcode); }
     // X, Y and GML outline from TBPERCEELADRESSEN; three empty texts when there is no row.
@@ -55,13 +61,9 @@ class TObjPerceeladres : public TZaroClass {
     void LeesLokatie(long long sleutel);
 
     const TVooraf* FVooraf = nullptr;
-};
 
-// The parcel-address reader of the H, M and W case views: the key column is
-// DNKEYPERCEELADRESSEN, read as an integer (an empty key gives 0 and finds nothing).
-class TObjPerceeladresModule : public TObjPerceeladres {
-  public:
-    void Lees(const db::Dataset& dataset) override;
+  private:
+    const TModule* FModuleInfo;
 };
 
 }  // namespace zr

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "data/UModule.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
 namespace {
 
-constexpr std::string_view kModuleLetters = "BOMHW";
 constexpr std::string_view kCategorieLetters = "AVPM";
 
 // Moves every letter found in `tekst` to the result once, in the order of `letters`; what is
@@ -96,7 +96,7 @@ bool TPublicatieZaroWorker::ControleerDetailInvoer(std::string_view sleutel,
         SetFout(kFoutInvoer);
         return false;
     }
-    if (module.size() != 1 || kModuleLetters.find(module.front()) == std::string_view::npos) {
+    if (module.size() != 1 || ZoekModule(module.front()) == nullptr) {
         Log(4, "Foute invoer: module voldoet niet");
         SetFout(kFoutInvoer);
         return false;
@@ -112,7 +112,7 @@ bool TPublicatieZaroWorker::ControleerModules() {
         SetFout(kFoutModules);
         return false;
     }
-    std::string modules = NeemLettersOver(tekst, kModuleLetters);
+    std::string modules = NeemLettersOver(tekst, ModuleLetters());
     // Blanks between the letters are fine; anything else (a comma, another letter) is not.
     if (!Trim(tekst).empty()) {
         FModules.clear();

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/UObjHorecaverg.h"
-#include "data/UObjMilieuverg.h"
-#include "data/UObjOmgevingsverg.h"
+#include "data/UModule.h"
 #include "data/UObjTestDb.h"
 
 namespace zr {
@@ -145,21 +143,9 @@ TEST_P(PerceeladresTest, MissingColumnPropagates) {
 TEST_P(PerceeladresTest, ModuleReadersUseTheirKeyColumn) {
     const struct {
         const char* view;
-        std::unique_ptr<TObjPerceeladres> (*maak)();
+        char module;
     } modules[] = {
-        {"VWHORECAVERGSTRAAT",
-         [] {
-             return std::unique_ptr<TObjPerceeladres>(std::make_unique<TObjPerceeladresHoreca>());
-         }},
-        {"VWMILVERGOBJSTRAAT",
-         [] {
-             return std::unique_ptr<TObjPerceeladres>(std::make_unique<TObjPerceeladresMilieu>());
-         }},
-        {"VWOMGVERGOBJSTRAAT",
-         [] {
-             return std::unique_ptr<TObjPerceeladres>(std::make_unique<TObjPerceeladresOmgeving>());
-         }},
-    };
+        {"VWHORECAVERGSTRAAT", 'H'}, {"VWMILVERGOBJSTRAAT", 'M'}, {"VWOMGVERGOBJSTRAAT", 'W'}};
     for (const auto& module : modules) {
         SCOPED_TRACE(module.view);
         const std::string kolommen =
@@ -174,7 +160,7 @@ TEST_P(PerceeladresTest, ModuleReadersUseTheirKeyColumn) {
              "(2, 'Markt', '1', 'b', '2', 'info', '1234ab', 'Zeist', 'A', '77', 'id1', 'Zeist', "
              "NULL)");
 
-        auto adres = module.maak();
+        auto adres = std::make_unique<TObjPerceeladres>(Module(module.module));
         adres->Koppel(Dm());
         adres->Lees(Rij(module.view, 1));
         EXPECT_EQ(adres->FStraat, "Markt");
@@ -193,7 +179,7 @@ TEST_P(PerceeladresTest, ModuleReadersUseTheirKeyColumn) {
         EXPECT_EQ(adres->FPolygoon, "<gml:Polygon/>");
         EXPECT_EQ(adres->FGemeenteNaam, "Utrecht");
 
-        auto leeg = module.maak();
+        auto leeg = std::make_unique<TObjPerceeladres>(Module(module.module));
         leeg->Koppel(Dm());
         leeg->Lees(Rij(module.view, 2));
         EXPECT_EQ(leeg->FPostcode, "1234 AB");

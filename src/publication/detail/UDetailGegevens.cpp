@@ -3,10 +3,8 @@
 #include <string>
 
 #include "data/SluitBijEinde.h"
+#include "data/UModule.h"
 #include "data/UObjBouwverg.h"
-#include "data/UObjHorecaverg.h"
-#include "data/UObjMilieuverg.h"
-#include "data/UObjOmgevingsverg.h"
 #include "data/UObjPerceeladres.h"
 #include "publication/UCoordinaten.h"
 
@@ -14,43 +12,17 @@ namespace zr {
 
 namespace {
 
-std::unique_ptr<TObjBouwverg> MaakVergunning(char module) {
-    switch (module) {
-        case 'H':
-            return std::make_unique<TObjHorecaverg>();
-        case 'M':
-            return std::make_unique<TObjMilieuverg>();
-        case 'W':
-            return std::make_unique<TObjOmgevingsverg>();
-        default:
-            return std::make_unique<TObjBouwverg>();
-    }
-}
-
-std::unique_ptr<TObjPerceeladres> MaakPerceeladres(char module) {
-    switch (module) {
-        case 'H':
-            return std::make_unique<TObjPerceeladresHoreca>();
-        case 'M':
-            return std::make_unique<TObjPerceeladresMilieu>();
-        case 'W':
-            return std::make_unique<TObjPerceeladresOmgeving>();
-        default:
-            return std::make_unique<TObjPerceeladres>();
-    }
-}
-
 std::string Tekst(const db::Dataset& dataset, std::string_view kolom) {
     return dataset.FieldByName(kolom).AsString();
 }
 
 }  // namespace
 
-TDetailGegevens::TDetailGegevens() = default;
+TDetailGegevens::TDetailGegevens(const TModule& module) : FModuleInfo(module) {}
 TDetailGegevens::~TDetailGegevens() = default;
 
 void TDetailGegevens::Initialiseer(TdmZaro& datamodule, db::Dataset& dataset,
-                                   std::string_view stelsel, char module, std::int32_t sleutel) {
+                                   std::string_view stelsel, std::int32_t sleutel) {
     Koppel(datamodule);
     FDataset = &dataset;
     FSleutel = sleutel;
@@ -58,9 +30,9 @@ void TDetailGegevens::Initialiseer(TdmZaro& datamodule, db::Dataset& dataset,
     FAanvrager->Koppel(datamodule);
     FCoordinaten = std::make_unique<TCoordinaten>();
     FCoordinaten->Initialiseer(datamodule, stelsel);
-    FVergunning = MaakVergunning(module);
+    FVergunning = FModuleInfo.maakZaak();
     FVergunning->Koppel(datamodule);
-    FPerceeladres = MaakPerceeladres(module);
+    FPerceeladres = std::make_unique<TObjPerceeladres>(FModuleInfo);
     FPerceeladres->Koppel(datamodule);
     FStatusInfo.reset();
     FToetsingen.clear();
@@ -68,7 +40,7 @@ void TDetailGegevens::Initialiseer(TdmZaro& datamodule, db::Dataset& dataset,
     FToestemmingen.clear();
 }
 
-bool TDetailGegevens::Laden(char module, bool aanvragerPubliceren, bool bezwaarBeroepPubliceren) {
+bool TDetailGegevens::Laden(bool aanvragerPubliceren, bool bezwaarBeroepPubliceren) {
     {
         // The case row stays current while the location, the case data and the objection data
         // are read from it; every later reader reopens the dataset.
@@ -77,7 +49,7 @@ bool TDetailGegevens::Laden(char module, bool aanvragerPubliceren, bool bezwaarB
         if (IsLeeg(*FDataset)) return false;
         FPerceeladres->Lees(*FDataset);
         FCoordinaten->ZetPerceeladres(*FPerceeladres);
-        FVergunning->Lees(*FDataset, std::string_view(&module, 1), kCategorieDetails);
+        FVergunning->Lees(*FDataset, std::string_view(&FModuleInfo.letter, 1), kCategorieDetails);
         if (bezwaarBeroepPubliceren) LeesBezwaarBeroep();
     }
     if (aanvragerPubliceren) LeesAanvrager();
@@ -99,16 +71,18 @@ void TDetailGegevens::OpenMetSleutel(std::string_view select, std::string_view k
 }
 
 void TDetailGegevens::OpenZaakQuery() {
-    OpenMetSleutel("select * from " + std::string(ZaakView()), "DNKEY");
+    OpenMetSleutel("select * from " + std::string(FModuleInfo.zaakView), "DNKEY");
 }
 
 void TDetailGegevens::OpenAanvragerQuery() {
-    OpenMetSleutel("select * from " + std::string(AanvragerView()), SleutelKolom());
+    OpenMetSleutel("select * from " + std::string(FModuleInfo.aanvragerView),
+                   FModuleInfo.moduleSleutel);
 }
 
 void TDetailGegevens::OpenArchitectQuery() {
-    OpenMetSleutel("select * from " + std::string(ContactTabel()), SleutelKolom(),
-                   " and DvCodeAdresSoort = :AdresSoort", {{"AdresSoort", std::string("ARC")}});
+    OpenMetSleutel("select * from " + std::string(FModuleInfo.contactTabel),
+                   FModuleInfo.moduleSleutel, " and DvCodeAdresSoort = :AdresSoort",
+                   {{"AdresSoort", std::string("ARC")}});
 }
 
 void TDetailGegevens::LeesAanvrager() {
@@ -155,20 +129,9 @@ void TDetailGegevens::LeesArchitect() {
 }
 
 std::unique_ptr<TDetailGegevens> MaakDetailGegevens(char module) {
-    switch (module) {
-        case 'B':
-            return std::make_unique<TDetailGegevensBouw>();
-        case 'O':
-            return std::make_unique<TDetailGegevensOverig>();
-        case 'H':
-            return std::make_unique<TDetailGegevensHoreca>();
-        case 'M':
-            return std::make_unique<TDetailGegevensMilieu>();
-        case 'W':
-            return std::make_unique<TDetailGegevensOmgeving>();
-        default:
-            return nullptr;
-    }
+    const TModule* beschrijving = ZoekModule(module);
+    if (beschrijving == nullptr) return nullptr;
+    return std::make_unique<TDetailGegevens>(*beschrijving);
 }
 
 }  // namespace zr

@@ -9,33 +9,34 @@
 
 #include "data/FZaroDatamodule.h"
 #include "data/UObjContactadres.h"
-#include "publication/detail/UHistorie.h"
 #include "publication/UInstellingenSectie.h"
+#include "publication/detail/UHistorie.h"
 
 namespace zr {
 
 class TObjBouwverg;
 class TObjPerceeladres;
 class TCoordinaten;
+struct TModule;
 
 // Reads everything the page of one case shows, before any of it is written: the case row, its
-// location, applicant, architect and history. The base holds the load sequence and the readers
-// every module shares; a module subclass names its case view, applicant view, contact link
-// table and the key column of its history views. All queries run on the borrowed dataset and
-// bind the key as an integer parameter; database errors propagate with the dataset closed.
+// location, applicant, architect and history, into records that know nothing of XML. The
+// module's descriptor names the views, tables and key columns. All queries run on the borrowed
+// dataset and bind the key as an integer parameter; database errors propagate with the dataset
+// closed.
 class TDetailGegevens : public TZaroClass {
   public:
-    TDetailGegevens();
+    explicit TDetailGegevens(const TModule& module);
     ~TDetailGegevens() override;
     TDetailGegevens(const TDetailGegevens&) = delete;
     TDetailGegevens& operator=(const TDetailGegevens&) = delete;
 
-    // Prepares an empty reader for the module's case with key `sleutel`; `stelsel` is the
+    // Prepares an empty reader for the case of the module with key `sleutel`; `stelsel` is the
     // coordinate-system letter ("W" or "R"). Runs the coordinate bounding-box query.
     void Initialiseer(TdmZaro& datamodule, db::Dataset& dataset, std::string_view stelsel,
-                      char module, std::int32_t sleutel);
+                      std::int32_t sleutel);
     // False when the case row does not exist (nothing else is read then); true when all is read.
-    bool Laden(char module, bool aanvragerPubliceren, bool bezwaarBeroepPubliceren);
+    bool Laden(bool aanvragerPubliceren, bool bezwaarBeroepPubliceren);
 
     // Modes of the history sections from "RUVO-STATUSINFO": 0 (off) to 3, and 0 to 2.
     int ProcedurestappenModus();
@@ -45,15 +46,12 @@ class TDetailGegevens : public TZaroClass {
     void LeesArchitect();
     void LeesProcedurestappen();
     void LeesAdviezen();
-    // Only environmental-planning cases have objection/appeal data and part permits.
-    virtual void LeesBezwaarBeroep() {}
-    virtual void LeesToestemmingen() {}
+    // Objection/appeal data and part permits, for the modules that have them. The first reads
+    // the current case row: call it while the case query is still open.
+    void LeesBezwaarBeroep();
+    void LeesToestemmingen();
 
-    // Names supplied per module.
-    virtual std::string_view ZaakView() const = 0;
-    virtual std::string_view AanvragerView() const = 0;
-    virtual std::string_view ContactTabel() const = 0;
-    virtual std::string_view SleutelKolom() const = 0;
+    const TModule& Module() const { return FModuleInfo; }
 
     std::int32_t Sleutel() const { return FSleutel; }
     const TObjContactadres& Aanvrager() const { return *FAanvrager; }
@@ -76,6 +74,7 @@ class TDetailGegevens : public TZaroClass {
     // are read in one query, on the first call.
     int StatusInfoModus(std::string_view item);
 
+    const TModule& FModuleInfo;
     db::Dataset* FDataset = nullptr;  // borrowed from the data module
     std::int32_t FSleutel = 0;
     // Declared so that members are released in the reverse of this order.
@@ -89,54 +88,6 @@ class TDetailGegevens : public TZaroClass {
     std::unique_ptr<TObjPerceeladres> FPerceeladres;
     std::unique_ptr<TCoordinaten> FCoordinaten;
     std::optional<TInstellingenSectie> FStatusInfo;
-};
-
-// Building and demolition permits (module B).
-class TDetailGegevensBouw : public TDetailGegevens {
-  public:
-    std::string_view ZaakView() const override { return "VWBOUWVERGOBJSTRSP"; }
-    std::string_view AanvragerView() const override { return "VWBOUWAVRCONTACTEN"; }
-    std::string_view ContactTabel() const override { return "TbBouwContactenNN"; }
-    std::string_view SleutelKolom() const override { return "DNKEYBOUWVERGUNNINGEN"; }
-};
-
-// Other permits (module O).
-class TDetailGegevensOverig : public TDetailGegevens {
-  public:
-    std::string_view ZaakView() const override { return "VWOVVERGSTRAAT"; }
-    std::string_view AanvragerView() const override { return "VWOVAVRCONTACTEN"; }
-    std::string_view ContactTabel() const override { return "TbOvContactenNN"; }
-    std::string_view SleutelKolom() const override { return "DNKEYOVVERGUNNINGEN"; }
-};
-
-// Hospitality permits (module H).
-class TDetailGegevensHoreca : public TDetailGegevens {
-  public:
-    std::string_view ZaakView() const override { return "VWHORECAVERGSTRAAT"; }
-    std::string_view AanvragerView() const override { return "VWHORECAAVRCONTACTEN"; }
-    std::string_view ContactTabel() const override { return "TbHorecaContactenNN"; }
-    std::string_view SleutelKolom() const override { return "DNKEYHORECAVERGUNNINGEN"; }
-};
-
-// Environment permits (module M).
-class TDetailGegevensMilieu : public TDetailGegevens {
-  public:
-    std::string_view ZaakView() const override { return "VWMILVERGOBJSTRAAT"; }
-    std::string_view AanvragerView() const override { return "VWMILVERGAVRCONTACTEN"; }
-    std::string_view ContactTabel() const override { return "TbMilVergContactenNN"; }
-    std::string_view SleutelKolom() const override { return "DNKEYMILVERGUNNINGEN"; }
-};
-
-// Environmental-planning permits (module W): also part permits and objection/appeal data.
-class TDetailGegevensOmgeving : public TDetailGegevens {
-  public:
-    std::string_view ZaakView() const override { return "VWOMGVERGOBJSTRAAT"; }
-    std::string_view AanvragerView() const override { return "VWOMGAVRCONTACTEN"; }
-    std::string_view ContactTabel() const override { return "TbOmgVergContactenNN"; }
-    std::string_view SleutelKolom() const override { return "DNKEYOMGVERGUNNINGEN"; }
-    // Reads the current case row: call it while the case query is still open.
-    void LeesBezwaarBeroep() override;
-    void LeesToestemmingen() override;
 };
 
 // The reader of a module letter, or null for a letter that names no module.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/SluitBijEinde.h"
+#include "data/UModule.h"
 #include "publication/detail/UDetailGegevens.h"
 
 namespace zr {
@@ -63,7 +64,8 @@ void TDetailGegevens::LeesProcedurestappen() {
         params.push_back({"Fataal", std::string("T")});
     }
     rest += modus == 1 ? " order by ddtrmafgehandeld, DntrmVolgnr" : " order by DntrmVolgnr";
-    OpenMetSleutel("Select * from vwfrmtermijnbewstappen", SleutelKolom(), rest, std::move(params));
+    OpenMetSleutel("Select * from vwfrmtermijnbewstappen", FModuleInfo.moduleSleutel, rest,
+                   std::move(params));
     if (IsLeeg(*FDataset)) return;
     // Only the step completed last (among equal dates the highest sequence number) is shown.
     if (modus == 1) {
@@ -78,18 +80,20 @@ void TDetailGegevens::LeesAdviezen() {
     SluitBijEinde sluit(*FDataset);
     OpenMetSleutel(
         "select dvomschradviesinstantie, dladviespositief, ddadviesdatum  from vwadvies_instantie",
-        SleutelKolom(), modus == 1 ? " and ddadviesdatum is not null" : "");
+        FModuleInfo.moduleSleutel, modus == 1 ? " and ddadviesdatum is not null" : "");
     LeesRijen(*FDataset, FAdviezen);
 }
 
-void TDetailGegevensOmgeving::LeesToestemmingen() {
+void TDetailGegevens::LeesToestemmingen() {
+    if (!FModuleInfo.bezwaarEnToestemmingen) return;
     SluitBijEinde sluit(*FDataset);
     OpenMetSleutel("select dvtoestemmingnaam, dvwerkzaamheden  from vwtoestemmingen",
-                   SleutelKolom(), " and ddingetrokken is null");
+                   FModuleInfo.moduleSleutel, " and ddingetrokken is null");
     LeesRijen(*FDataset, FToestemmingen);
 }
 
-void TDetailGegevensOmgeving::LeesBezwaarBeroep() {
+void TDetailGegevens::LeesBezwaarBeroep() {
+    if (!FModuleInfo.bezwaarEnToestemmingen) return;
     const db::Dataset& rij = *FDataset;
     if (rij.FieldByName("ddindieningbezwaar").AsDateTime().IsZero() &&
         rij.FieldByName("ddrbindieningberoep").AsDateTime().IsZero()) {

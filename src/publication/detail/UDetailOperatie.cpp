@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "data/UModule.h"
 #include "infrastructure/UBexLib.h"
 #include "publication/UPerceeladresgegevens.h"
 #include "publication/detail/UDetailGegevens.h"
@@ -97,11 +98,11 @@ void TDetailOperatie::SchrijfDetail(long long sleutel, char module) {
     TdmZaro& dm = w.Verbonden();
     const bool aanvragerPubliceren = w.AanvragerPubliceren();
     const bool bezwaarBeroepPubliceren =
-        module == 'W' && SameText(dm.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
+        gegevens->Module().bezwaarEnToestemmingen &&
+        SameText(dm.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
 
-    gegevens->Initialiseer(dm, dm.TblTbWorker, w.Stelsel(), module,
-                           static_cast<std::int32_t>(sleutel));
-    if (!gegevens->Laden(module, aanvragerPubliceren, bezwaarBeroepPubliceren)) {
+    gegevens->Initialiseer(dm, dm.TblTbWorker, w.Stelsel(), static_cast<std::int32_t>(sleutel));
+    if (!gegevens->Laden(aanvragerPubliceren, bezwaarBeroepPubliceren)) {
         w.SetFout(kFoutNietGevonden);
         SchrijfGeenZaak();
         return;

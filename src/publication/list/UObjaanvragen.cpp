@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/UObjHorecaverg.h"
-#include "data/UObjMilieuverg.h"
-#include "data/UObjOmgevingsverg.h"
+#include "data/UModule.h"
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"
 #include "publication/list/UObjaanvragen.h"
@@ -22,8 +20,8 @@ struct TSoortTabel {
     char module;
     char categorie;  // 0: whatever the categories
     const char* vanToepOp;
-    const char* tabel;
-    const char* sleutelkolom;
+    const char* tabel;         // null: the module's kinds table
+    const char* sleutelkolom;  // null: the key column of the module's kinds table
     const char* extra;
     const char* parameter;  // bound by `extra`, with `waarde`
     const char* waarde;
@@ -31,24 +29,23 @@ struct TSoortTabel {
 
 // Modules in this order, each row only when its module (and its category, when named) is on.
 constexpr std::array<TSoortTabel, 9> kSoortTabellen{{
-    {'B', 0, "B", "TBSOORTPLAN", "DNKEY", "", nullptr, nullptr},
+    {'B', 0, "B", nullptr, nullptr, "", nullptr, nullptr},
     {'B', 'P', "PB", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "B"},
-    {'O', 0, "O", "TBSOORTOVVERG", "DVCODE", "", nullptr, nullptr},
+    {'O', 0, "O", nullptr, nullptr, "", nullptr, nullptr},
     {'O', 'P', "PO", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "O"},
-    {'H', 0, "H", "TBSOORTHORVERG", "DNKEY", "", nullptr, nullptr},
-    {'M', 0, "M", "TBSOORTMILVERG", "DNKEY", " and DvOmschrijving not like :Melding", "Melding",
+    {'H', 0, "H", nullptr, nullptr, "", nullptr, nullptr},
+    {'M', 0, "M", nullptr, nullptr, " and DvOmschrijving not like :Melding", "Melding",
      "%melding%"},
-    {'M', 'M', "M", "TBSOORTMILVERG", "DNKEY", " and DvOmschrijving like :Melding", "Melding",
-     "%melding%"},
-    {'W', 0, "W", "TBSOORTOMGVERG", "DNKEY", " and DvSoortProc <> :SoortProc", "SoortProc", "M"},
-    {'W', 'M', "W", "TBSOORTOMGVERG", "DNKEY", " and DvSoortProc = :SoortProc", "SoortProc", "M"},
+    {'M', 'M', "M", nullptr, nullptr, " and DvOmschrijving like :Melding", "Melding", "%melding%"},
+    {'W', 0, "W", nullptr, nullptr, " and DvSoortProc <> :SoortProc", "SoortProc", "M"},
+    {'W', 'M', "W", nullptr, nullptr, " and DvSoortProc = :SoortProc", "SoortProc", "M"},
 }};
 
 struct TZaakQuery {
     char module;
     char categorie;
-    const char* statement;  // the municipality filter follows it
-    const char* suffix;     // then this, binding `parameter` with `waarde`
+    const char* conditie;  // on the module's case view; the municipality filter follows it
+    const char* suffix;    // then this, binding `parameter` with `waarde`
     const char* parameter;
     const char* waarde;
     const char* order;  // DNKEY breaks ties, so every engine lists the same order
@@ -58,96 +55,48 @@ struct TZaakQuery {
 constexpr const char* kMelding = "%melding%";
 
 constexpr std::array<TZaakQuery, 13> kZaakQueries{{
-    {'B', 'A',
-     "Select * from VWBOUWVERGOBJSTRSP where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
-     ":DatumTm ",
-     "", nullptr, nullptr, " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+    {'B', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
+     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
     {'B', 'V',
-     "Select * from VWBOUWVERGOBJSTRSP where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
-     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
-    {'O', 'A',
-     "Select * from VWOVVERGSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+    {'O', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
+     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
     {'O', 'V',
-     "Select * from VWOVVERGSTRAAT where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
-     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
-    {'M', 'A',
-     "Select * from VWMILVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan   and DDPUBLAANVRG <= "
-     ":DatumTm ",
+    {'M', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortVergOms not like :Melding ", "Melding", kMelding,
      " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
-    {'M', 'M',
-     "Select * from VWMILVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan   and DDPUBLAANVRG <= "
-     ":DatumTm ",
+    {'M', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortVergOms like :Melding ", "Melding", kMelding, " order by DDONTVANGSTDATUM, DNKEY",
      "Meldingen"},
-    {'H', 'A',
-     "Select * from VWHORECAVERGSTRAAT where DDAANVRAAGDATUM >= :DatumVan   and DDAANVRAAGDATUM "
-     "<= :DatumTm ",
-     "", nullptr, nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
+    {'H', 'A', "DDAANVRAAGDATUM >= :DatumVan and DDAANVRAAGDATUM <= :DatumTm ", "", nullptr,
+     nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
     {'H', 'V',
-     "Select * from VWHORECAVERGSTRAAT where DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= "
-     ":DatumVan  and DDDATUMBESLUIT <= :DatumTm ",
+     "DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= :DatumVan and DDDATUMBESLUIT <= :DatumTm ",
      "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY", "Besluiten verleend"},
-    {'W', 'A',
-     "Select * from VWOMGVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
-     ":DatumTm ",
+    {'W', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
      "Aanvragen"},
     {'W', 'V',
-     "Select * from VWOMGVERGOBJSTRAAT where DDBESLUITDATUM is not null and DDBESLUITDATUM >= "
-     ":DatumVan  and DDBESLUITDATUM <= :DatumTm ",
+     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY",
      "Besluiten verleend"},
     {'W', 'V',
-     "Select * from VWOMGVERGOBJSTRAAT where DDINGETROKKEN is not null and DDINGETROKKEN >= "
-     ":DatumVan  and DDINGETROKKEN <= :DatumTm ",
+     "DDINGETROKKEN is not null and DDINGETROKKEN >= :DatumVan and DDINGETROKKEN <= :DatumTm ",
      " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDINGETROKKEN, DNKEY",
      "Besluiten verleend"},
-    {'W', 'P',
-     "Select * from VWOMGVERGOBJSTRAAT where DDONTWERPBESL >= :DatumVan  and DDONTWERPBESL <= "
-     ":DatumTm ",
-     "", nullptr, nullptr, " order by DDONTWERPBESL, DNKEY", "Procedures"},
-    {'W', 'M',
-     "Select * from VWOMGVERGOBJSTRAAT where DDPUBLAANVRG >= :DatumVan  and DDPUBLAANVRG <= "
-     ":DatumTm ",
+    {'W', 'P', "DDONTWERPBESL >= :DatumVan and DDONTWERPBESL <= :DatumTm ", "", nullptr, nullptr,
+     " order by DDONTWERPBESL, DNKEY", "Procedures"},
+    {'W', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortProc = :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
      "Meldingen"},
 }};
 
-// The column of each module's case view that holds the kind's key.
-const char* SoortKolom(char module) {
-    switch (module) {
-        case 'B':
-            return "DNSOORTPLAN";
-        case 'O':
-            return "DVCODESOORTOVVERG";
-        case 'M':
-            return "DNKEYSOORTMILVERG";
-        case 'H':
-            return "DNKEYSOORTVERG";
-        default:
-            return "DNKEYSOORTOMGVERG";
-    }
-}
-
-std::unique_ptr<TObjPublicatieVerzoek> NieuwVerzoek(char module) {
-    switch (module) {
-        case 'H':
-            return std::make_unique<TObjPublicatieVerzoek>(
-                std::make_unique<TObjPerceeladresHoreca>(), std::make_unique<TObjHorecaverg>());
-        case 'M':
-            return std::make_unique<TObjPublicatieVerzoek>(
-                std::make_unique<TObjPerceeladresMilieu>(), std::make_unique<TObjMilieuverg>());
-        case 'W':
-            return std::make_unique<TObjPublicatieVerzoek>(
-                std::make_unique<TObjPerceeladresOmgeving>(),
-                std::make_unique<TObjOmgevingsverg>());
-        default:
-            return std::make_unique<TObjPublicatieVerzoek>();
-    }
+std::unique_ptr<TObjPublicatieVerzoek> NieuwVerzoek(const TModule& module) {
+    return std::make_unique<TObjPublicatieVerzoek>(std::make_unique<TObjPerceeladres>(module),
+                                                   module.maakZaak());
 }
 
 // Releases the coordinate converter when the selection ends, whichever way it ends.
@@ -177,8 +126,8 @@ void TObjaanvragen::SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, Da
     if (FSoorten.IsEmpty()) return;
     FGemeente = GemeenteFilter(FDatamodule->LeesTekst(kPublicatieSectie, "PublicatieGemeentes"));
 
-    for (const char module : {'B', 'O', 'M', 'H', 'W'}) {
-        if (FModules.find(module) != std::string::npos) SelecteerModule(module);
+    for (const TModule& module : Modules()) {
+        if (FModules.find(module.letter) != std::string::npos) SelecteerModule(module);
     }
 }
 
@@ -198,7 +147,10 @@ void TObjaanvragen::VulSoorten() {
         if (rij.categorie != 0 && !HeeftCategorie(rij.categorie)) continue;
         db::Params params;
         if (rij.parameter != nullptr) params.push_back({rij.parameter, std::string(rij.waarde)});
-        VoegSoortenToe(rij.vanToepOp, rij.tabel, rij.sleutelkolom, rij.extra, params);
+        const TModule& module = Module(rij.module);
+        VoegSoortenToe(rij.vanToepOp, rij.tabel != nullptr ? rij.tabel : module.soortTabel,
+                       rij.sleutelkolom != nullptr ? rij.sleutelkolom : module.soortSleutel,
+                       rij.extra, params);
     }
 }
 
@@ -213,35 +165,27 @@ db::Params TObjaanvragen::Parameters(bool periode, const db::Params& extra) cons
     return params;
 }
 
-void TObjaanvragen::SelecteerModule(char module) {
+void TObjaanvragen::SelecteerModule(const TModule& module) {
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     const rij::Sluiter sluiter(zaken);
-    FSoorten.ZetFilter(std::string(1, module));
+    FSoorten.ZetFilter(std::string(1, module.letter));
     for (const TZaakQuery& query : kZaakQueries) {
-        if (query.module != module || !HeeftCategorie(query.categorie)) continue;
+        if (query.module != module.letter || !HeeftCategorie(query.categorie)) continue;
         db::Params extra;
         if (query.parameter != nullptr)
             extra.push_back({query.parameter, std::string(query.waarde)});
-        zaken.Open(std::string(query.statement) + FGemeente.sql + query.suffix + query.order,
+        zaken.Open("Select * from " + std::string(module.zaakView) + " where " + query.conditie +
+                       FGemeente.sql + query.suffix + query.order,
                    Parameters(true, extra));
-        LeesVooraf(module);
-        KoppelSoorten(SoortKolom(module), module, query.tekst, query.categorie);
+        LeesVooraf(module.letter);
+        KoppelSoorten(module.soortKolom, module.letter, query.tekst, query.categorie);
         FVooraf.Leeg();
     }
-    switch (module) {
-        case 'B':
-        case 'O':
-            SelecteerProcedures(module);
-            break;
-        case 'M':
-            SelecteerMilieuStappen();
-            break;
-        case 'W':
-            SelecteerToestemmingen();
-            break;
-        default:
-            break;
-    }
+    // Besides the case views: the published procedures, and the steps of the modules whose
+    // decisions or consents are published by their own dates.
+    if (!module.procedureTekst.empty()) SelecteerProcedures(module);
+    if (module.letter == 'M') SelecteerMilieuStappen();
+    if (module.letter == 'W') SelecteerToestemmingen();
 }
 
 void TObjaanvragen::KoppelSoorten(std::string_view soortveld, char module, std::string_view tekst,
@@ -260,18 +204,6 @@ bool TObjaanvragen::SoortGepubliceerd(std::string_view soortveld) const {
 
 namespace {
 
-// The module code of VwFrmAlleAanvragen that the module's case object asks for.
-std::string_view AanvraagModuleCode(const char& module) {
-    switch (module) {
-        case 'H':
-            return kAanvraagModuleHoreca;
-        case 'M':
-            return kAanvraagModuleMilieu;
-        default:
-            return std::string_view(&module, 1);
-    }
-}
-
 // The key the case's objects will look up by, when it reads as one. A value that does not
 // convert is left to the object's own read, which reports it at that row.
 std::optional<long long> Sleutel(const db::Dataset& zaken, std::string_view kolom, bool nullIs0) {
@@ -286,30 +218,27 @@ std::optional<long long> Sleutel(const db::Dataset& zaken, std::string_view kolo
 
 }  // namespace
 
-void TObjaanvragen::LeesVooraf(char module) {
+void TObjaanvragen::LeesVooraf(char letter) {
+    const TModule& module = Module(letter);
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
-    const char* soortveld = SoortKolom(module);
-    // B and O read their parcel key from DNPERCEELKEY and skip a NULL one; the other modules
-    // read DNKEYPERCEELADRESSEN as an integer, NULL being 0.
-    const bool basis = module == 'B' || module == 'O';
-    const char* perceelkolom = basis ? "DNPERCEELKEY" : "DNKEYPERCEELADRESSEN";
     std::vector<long long> percelen;
     std::vector<long long> zaaksleutels;
     for (; !zaken.Eof(); zaken.Next()) {
-        if (FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld)) == 0) continue;
-        if (const auto perceel = Sleutel(zaken, perceelkolom, !basis)) percelen.push_back(*perceel);
+        if (FSoorten.AantalZichtbaar(rij::Tekst(zaken, module.soortKolom)) == 0) continue;
+        if (const auto perceel = Sleutel(zaken, module.perceelKolom, module.perceelNullIsNul))
+            percelen.push_back(*perceel);
         if (const auto zaak = Sleutel(zaken, "DNKEY", true)) zaaksleutels.push_back(*zaak);
     }
     zaken.First();
     if (percelen.empty() && zaaksleutels.empty()) return;
     FVooraf.LeesLokaties(FDatamodule->TblTemp, percelen);
-    FVooraf.LeesAanvraagInfo(FDatamodule->TblTemp, AanvraagModuleCode(module), zaaksleutels);
+    FVooraf.LeesAanvraagInfo(FDatamodule->TblTemp, module.aanvraagModule, zaaksleutels);
 }
 
 void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char categorie,
                                     std::string_view soort, std::string_view ipmType) {
     const db::Dataset& zaak = FDatamodule->TblPublAanvrVergunningen;
-    std::unique_ptr<TObjPublicatieVerzoek> verzoek = NieuwVerzoek(module);
+    std::unique_ptr<TObjPublicatieVerzoek> verzoek = NieuwVerzoek(Module(module));
     // Before Koppel: the environment record reads a setting there that the cache keeps.
     verzoek->FVergunning->ZetCache(&FCache);
     verzoek->FVergunning->ZetVooraf(&FVooraf);

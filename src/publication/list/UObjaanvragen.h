@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjVooraf.h"
 #include "platform/db/DateTime.h"
@@ -41,8 +42,8 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
 
   private:
     void VulSoorten();
-    void SelecteerModule(char module);
-    void SelecteerProcedures(char module);
+    void SelecteerModule(const TModule& module);
+    void SelecteerProcedures(const TModule& module);
     void SelecteerMilieuStappen();
     void SelecteerToestemmingen();
     void SelecteerMilieuStap(std::string_view instelling, std::string_view tekst, char categorie,

@@ -16,25 +16,6 @@ namespace {
 
 constexpr std::size_t kToestemmingNaamLengte = 40;
 
-struct TProcedureModule {
-    const char* zaakQuery;  // the municipality filter and the kind condition follow it
-    const char* soortConditie;
-    const char* sleutelkolom;  // the case key column of the step table
-    const char* tekst;
-};
-
-TProcedureModule ProcedureModule(char module) {
-    if (module == 'B')
-        return {
-            "Select * from VWBOUWVERGOBJSTRSP where DDPUBLPROC >= :DatumVan  and DDPUBLPROC "
-            "<= :DatumTm ",
-            " and DnSoortPlan = :Soort", "DnKeyBouwVergunningen", "Procedures bouw"};
-    return {
-        "Select * from VWOVVERGSTRAAT where DDPUBLPROC >= :DatumVan  and DDPUBLPROC <= "
-        ":DatumTm ",
-        " and DVCODESOORTOVVERG = :Soort", "DnKeyOvVergunningen", "Procedures overig"};
-}
-
 // The keys as the program read them, for the one composed list of the selection.
 std::string KommaLijst(const std::vector<long long>& sleutels) {
     std::string lijst;
@@ -53,31 +34,32 @@ long long SleutelOf0(const db::Dataset& dataset, std::string_view kolom) {
 
 }  // namespace
 
-void TObjaanvragen::SelecteerProcedures(char module) {
+void TObjaanvragen::SelecteerProcedures(const TModule& module) {
     if (!HeeftCategorie('P')) return;
-    const std::vector<long long> procedures = GepubliceerdeProcedures(module);
+    const std::vector<long long> procedures = GepubliceerdeProcedures(module.letter);
     if (procedures.empty()) return;
-    const TProcedureModule soort = ProcedureModule(module);
-    const std::string stappen =
-        std::string("select DnKeyOrgProcedure from TBTermijnBewStappen where ") +
-        soort.sleutelkolom + " = :Sleutel and DnKeyOrgProcedure in ( " + KommaLijst(procedures) +
-        ") order by DNKEY";
+    const std::string sleutelkolom(module.moduleSleutel);
+    const std::string stappen = "select DnKeyOrgProcedure from TBTermijnBewStappen where " +
+                                sleutelkolom + " = :Sleutel and DnKeyOrgProcedure in ( " +
+                                KommaLijst(procedures) + ") order by DNKEY";
+    const std::string zaakQuery = "Select * from " + std::string(module.zaakView) +
+                                  " where DDPUBLPROC >= :DatumVan and DDPUBLPROC <= :DatumTm ";
+    const std::string soortConditie = " and " + std::string(module.soortKolom) + " = :Soort";
 
-    FSoorten.ZetFilter(std::string(1, module));
+    FSoorten.ZetFilter(std::string(1, module.letter));
     // Entries never change the kinds table, so its visible rows stay put while cases are added.
     const std::vector<const TPublAanvrSoort*> zichtbaar = FSoorten.Zichtbaar();
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (const TPublAanvrSoort* kind : zichtbaar) {
-        zaken.Open(std::string(soort.zaakQuery) + FGemeente.sql + soort.soortConditie +
-                       " order by DDONTVANGSTDATUM, DNKEY",
+        zaken.Open(zaakQuery + FGemeente.sql + soortConditie + " order by DDONTVANGSTDATUM, DNKEY",
                    Parameters(true, {{"Soort", kind->Sleutel}}));
-        LeesVooraf(module);
+        LeesVooraf(module.letter);
         for (; !zaken.Eof(); zaken.Next()) {
             const long long sleutel = rij::Geheel(zaken, "DNKEY");
-            const long long huidig = HuidigeProcedure(sleutel, soort.sleutelkolom);
+            const long long huidig = HuidigeProcedure(sleutel, sleutelkolom);
             std::string naam;
             if (ProcedureGepubliceerd(stappen, {{"Sleutel", sleutel}}, huidig, naam))
-                VoegAanvraagToe(module, soort.tekst, 'P', naam);
+                VoegAanvraagToe(module.letter, module.procedureTekst, 'P', naam);
         }
         FVooraf.Leeg();
     }
@@ -141,40 +123,46 @@ void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string
                                         const db::Params& suffixParams) {
     const std::string stap = UpperCase(FDatamodule->LeesTekst(kPublicatieSectie, instelling));
     if (IsBlank(stap)) return;
+    const TModule& milieu = Module('M');
+    const std::string zaakkolom(milieu.moduleSleutel);
     db::Dataset& stappen = FDatamodule->TblTbTermijnBewStappen;
     const rij::Sluiter sluiter(stappen);
-    stappen.Open(
-        "Select DnKeyMilVergunningen from tbtermijnbewstappen where ddafgehandeld is not null and "
-        "ddafgehandeld >= :DatumVan  and ddafgehandeld <= :DatumTm  and DnKeyMilVergunningen is "
-        "not null  and Upper(DvTermijnOmschrijving) = :Stap order by DNKEY",
-        {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
+    stappen.Open("Select " + zaakkolom +
+                     " from tbtermijnbewstappen where ddafgehandeld is not null and "
+                     "ddafgehandeld >= :DatumVan and ddafgehandeld <= :DatumTm and " +
+                     zaakkolom +
+                     " is not null and Upper(DvTermijnOmschrijving) = :Stap order by DNKEY",
+                 {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (; !stappen.Eof(); stappen.Next()) {
-        zaken.Open("Select * from VWMILVERGOBJSTRAAT where DnKey = :Sleutel" + FGemeente.sql +
-                       std::string(suffix),
+        zaken.Open("Select * from " + std::string(milieu.zaakView) + " where DnKey = :Sleutel" +
+                       FGemeente.sql + std::string(suffix),
                    Parameters(false, [&] {
-                       db::Params extra{{"Sleutel", rij::Geheel(stappen, "DnKeyMilVergunningen")}};
+                       db::Params extra{{"Sleutel", rij::Geheel(stappen, zaakkolom)}};
                        extra.insert(extra.end(), suffixParams.begin(), suffixParams.end());
                        return extra;
                    }()));
-        KoppelSoorten("DNKEYSOORTMILVERG", 'M', tekst, categorie);
+        KoppelSoorten(milieu.soortKolom, 'M', tekst, categorie);
     }
 }
 
 void TObjaanvragen::SelecteerToestemmingen() {
     if (!HeeftCategorie('P') || !FDatamodule->MinimaleDatabaseVersie("3.0.6", "3.0")) return;
+    const TModule& omgeving = Module('W');
+    const std::string zaakkolom(omgeving.moduleSleutel);
     db::Dataset& toestemmingen = FDatamodule->TblTbActiviteiten;
     const rij::Sluiter sluiter(toestemmingen);
-    toestemmingen.Open(
-        "Select DnKeyOmgVergunningen, DvToestemmingNaam from VWTOESTEMMINGEN where DDPUBLPROC >= "
-        ":DatumVan  and DDPUBLPROC <= :DatumTm  order by DDPUBLPROC, DnKeyOmgVergunningen",
-        {{"DatumVan", FVan}, {"DatumTm", FTotMet}});
+    toestemmingen.Open("Select " + zaakkolom +
+                           ", DvToestemmingNaam from VWTOESTEMMINGEN where DDPUBLPROC >= "
+                           ":DatumVan and DDPUBLPROC <= :DatumTm order by DDPUBLPROC, " +
+                           zaakkolom,
+                       {{"DatumVan", FVan}, {"DatumTm", FTotMet}});
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (; !toestemmingen.Eof(); toestemmingen.Next()) {
-        zaken.Open(
-            "Select * from VWOMGVERGOBJSTRAAT where DnKey = :Sleutel" + FGemeente.sql,
-            Parameters(false, {{"Sleutel", SleutelOf0(toestemmingen, "DnKeyOmgVergunningen")}}));
-        if (!SoortGepubliceerd("DNKEYSOORTOMGVERG")) continue;
+        zaken.Open("Select * from " + std::string(omgeving.zaakView) + " where DnKey = :Sleutel" +
+                       FGemeente.sql,
+                   Parameters(false, {{"Sleutel", SleutelOf0(toestemmingen, zaakkolom)}}));
+        if (!SoortGepubliceerd(omgeving.soortKolom)) continue;
         VoegAanvraagToe(
             'W', "Procedures", 'P',
             Utf8Left(rij::Tekst(toestemmingen, "DvToestemmingNaam"), kToestemmingNaamLengte),
