@@ -79,10 +79,6 @@ ZR_EXPORT int kolt_extension_version(void) {
     return KOLT_EXTENSION_ABI_VERSION;
 }
 
-ZR_EXPORT const char* kolt_library_version(void) {
-    return zr::kDllVersie;
-}
-
 ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
     try {
         if (!home || gLibrary) return -1;

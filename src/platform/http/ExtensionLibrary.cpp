@@ -54,8 +54,6 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
                                      std::to_string(KOLT_EXTENSION_ABI_VERSION) +
                                      ": build the library and the host from the same source");
         }
-        entries.libraryVersion =
-            Resolve<decltype(entries.libraryVersion)>(handle, path, "kolt_library_version");
         entries.init = Resolve<decltype(entries.init)>(handle, path, "kolt_extension_init");
         entries.requestClass =
             Resolve<decltype(entries.requestClass)>(handle, path, "kolt_request_class");
@@ -171,11 +169,6 @@ struct WriterBridge {
 };
 
 }  // namespace
-
-std::string ExtensionLibrary::Version() const {
-    const char* text = entries_.libraryVersion();
-    return text != nullptr ? text : "";
-}
 
 RequestClass ExtensionLibrary::Classify(const ExtensionRequest& request) const noexcept {
     try {

@@ -39,7 +39,6 @@ class ExtensionLibrary {
     // The library's entry points, resolved by Load.
     struct Entries {
         int (*version)();
-        const char* (*libraryVersion)();
         int (*init)(const char*, const KoltHost*);
         int (*requestClass)(const KoltRequest*);
         int (*handle)(const KoltRequest*, const KoltResponseWriter*);
@@ -61,8 +60,6 @@ class ExtensionLibrary {
 
     // Throws std::runtime_error when the library reports failure.
     void Init(const std::filesystem::path& home, const KoltHost& host);
-    // The library's own version text.
-    std::string Version() const;
     // Thread-safe and quick: whether the library counts the request among the heavy ones.
     RequestClass Classify(const ExtensionRequest& request) const noexcept;
     // Thread-safe; the library writes its answer through writer. True when the answer is

@@ -82,8 +82,6 @@ typedef struct KoltResponseWriter {
 
 /* Returns KOLT_EXTENSION_ABI_VERSION; called first. */
 int kolt_extension_version(void);
-/* The library's own version ("3.1.2.1"); a static text. */
-const char* kolt_library_version(void);
 /* Called once after loading; home is the host program's folder. 0 on success. */
 int kolt_extension_init(const char* home, const KoltHost* host);
 
