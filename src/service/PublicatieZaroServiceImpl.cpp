@@ -1,8 +1,12 @@
 #include "service/PublicatieZaroServiceImpl.h"
 
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "infrastructure/ULog.h"
+#include "platform/db/DbError.h"
 #include "publication/detail/UDetailOperatie.h"
 #include "publication/list/UPublicatieLijst.h"
 
@@ -17,10 +21,28 @@ void TPublicatieZaroService::Log(int level, std::string_view text) const {
     TktvLog::Instance().Log(level, kClassName, text);
 }
 
+void TPublicatieZaroService::LogFout(std::string text) const {
+    // One line per failure, whatever line breaks the statement text holds.
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    Log(2, "fout: " + text);
+}
+
 std::string TPublicatieZaroService::Wrap(std::string_view operation,
                                          const std::function<std::string()>& call) const {
     Log(2, operation);
-    std::string result = call();
+    std::string result;
+    try {
+        result = call();
+    } catch (const db::DbError& e) {
+        // The operator needs where it failed; the client gets the database's message alone,
+        // without the statement and the dataset, which describe the database's inside.
+        LogFout(e.what());
+        throw std::runtime_error(e.Message());
+    } catch (const std::exception& e) {
+        LogFout(e.what());
+        throw;
+    }
     Log(2, "result terug");
     Log(4, result);
     return result;

@@ -29,8 +29,11 @@ class TPublicatieZaroService : public IPublicatieZaroService {
 
   private:
     void Log(int level, std::string_view text) const;
+    // Logs an error that ends the operation, at level 2, on one line.
+    void LogFout(std::string text) const;
     // Logs the operation's name, runs it, then logs "result terug" and the result. An exception
-    // leaves before the result lines.
+    // leaves before the result lines, logged first; a database error leaves as a
+    // std::runtime_error with the database's message only.
     std::string Wrap(std::string_view operation, const std::function<std::string()>& call) const;
 
     std::unique_ptr<TPublicatieZaroWorker> FWorker;

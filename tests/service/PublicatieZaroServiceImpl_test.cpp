@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "service/ServiceHome.h"
@@ -11,6 +13,11 @@ namespace {
 
 using test::ServiceHome;
 using test::TestDatabase;
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string Code(const std::string& document) {
     const auto start = document.find("<Verwerkingscode>");
@@ -92,6 +99,33 @@ TEST_P(ServiceObjectTest, ADatabaseErrorInTheOperationEscapesWithoutTheResultLin
     db_.Exec("DROP TABLE TBINITIALISATIE");
     EXPECT_THROW(service.zr_getpublicatie_lijst("2009-01-01", "2009-01-31"), std::exception);
     EXPECT_EQ(home.Log().find("result terug"), std::string::npos);
+}
+
+TEST_P(ServiceObjectTest, ADatabaseErrorGoesToTheClientAsItsMessageAndToTheLogWithItsStatement) {
+    ServiceHome home(db_, 2);
+    home.Setting("Modules", "B");
+    TPublicatieZaroService service(test::kServiceDll);
+    db_.Exec("DROP TABLE TBINITIALISATIE");
+    std::string message;
+    try {
+        service.zr_getpublicatie_lijst("2009-01-01", "2009-01-31");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    EXPECT_NE(LowerCase(message).find("tbinitialisatie"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Tbl"), std::string::npos) << message;
+    EXPECT_EQ(message.find(" ["), std::string::npos) << message;
+
+    const std::string log = home.Log();
+    const auto line = log.find("! TPublicatieZaroService - fout: Tbl");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string text = log.substr(line, log.find("\r\n", line) - line);
+    // The log line is one line; PostgreSQL's message spans several.
+    std::string folded = message;
+    std::replace(folded.begin(), folded.end(), '\n', ' ');
+    EXPECT_NE(text.find(folded), std::string::npos) << text;
+    EXPECT_NE(text.find(" [select "), std::string::npos) << text;
 }
 
 TEST(InvokeTest, CallsTheNamedMethodAndRefusesOthers) {
