@@ -118,34 +118,19 @@ bool TObjBouwverg::IsVerleend(std::string_view code, std::string_view tabel) {
 }
 
 void TObjBouwverg::LeesAanvraagInfo(std::string_view moduleCode, long long sleutel) {
-    if (const auto* bekend = FVooraf ? FVooraf->ZoekAanvraagInfo(moduleCode, sleutel) : nullptr) {
-        const TVooraf::AanvraagInfo info = bekend->value_or(TVooraf::AanvraagInfo{});
-        FOloNummer = info.oloNummer;
-        FDmsZaakcode = info.dmsZaakcode;
-        FInrichtingnaam = info.inrichtingnaam;
-        FStatus = info.status;
-        FHeeftBezwaarBeroep = info.heeftBezwaarBeroep;
-        return;
+    TVooraf eigen;
+    const auto* gevonden =
+        FVooraf != nullptr ? FVooraf->ZoekAanvraagInfo(moduleCode, sleutel) : nullptr;
+    if (gevonden == nullptr) {
+        eigen.LeesAanvraagInfo(*FQuery, moduleCode, {sleutel});
+        gevonden = eigen.ZoekAanvraagInfo(moduleCode, sleutel);
     }
-    db::Dataset& query = *FQuery;
-    const rij::Sluiter sluiter(query);
-    query.Open(
-        "select DvOlonummer, DvDmsZaakcode, DvStatus, DvInrichtingnaam, DlBezwaarBeroep "
-        "from VwFrmAlleAanvragen where DnKeyModule = :key and DvModule = :module",
-        {{"key", sleutel}, {"module", std::string(moduleCode)}});
-    if (query.IsEmpty()) {
-        FOloNummer.clear();
-        FDmsZaakcode.clear();
-        FInrichtingnaam.clear();
-        FStatus.clear();
-        FHeeftBezwaarBeroep = false;
-        return;
-    }
-    FOloNummer = rij::Tekst(query, "DvOlonummer");
-    FDmsZaakcode = rij::Tekst(query, "DvDmsZaakcode");
-    FInrichtingnaam = rij::Tekst(query, "DvInrichtingnaam");
-    FStatus = rij::Tekst(query, "DvStatus");
-    FHeeftBezwaarBeroep = SameText(rij::Tekst(query, "DlBezwaarBeroep"), "T");
+    const TVooraf::AanvraagInfo info = gevonden->value_or(TVooraf::AanvraagInfo{});
+    FOloNummer = info.oloNummer;
+    FDmsZaakcode = info.dmsZaakcode;
+    FInrichtingnaam = info.inrichtingnaam;
+    FStatus = info.status;
+    FHeeftBezwaarBeroep = info.heeftBezwaarBeroep;
 }
 
 }  // namespace zr

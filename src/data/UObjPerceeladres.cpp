@@ -53,48 +53,28 @@ void TObjPerceeladres::LeesLokatie(long long sleutel) {
 
 void TObjPerceeladres::LeesCoordinaten(long long sleutel, std::string& x, std::string& y,
                                        std::string& polygoon) {
-    if (const auto* bekend = FVooraf ? FVooraf->ZoekCoordinaten(sleutel) : nullptr) {
-        x = *bekend ? (*bekend)->x : std::string();
-        y = *bekend ? (*bekend)->y : std::string();
-        polygoon = *bekend ? (*bekend)->polygoon : std::string();
-        return;
+    TVooraf eigen;
+    const auto* gevonden = FVooraf != nullptr ? FVooraf->ZoekCoordinaten(sleutel) : nullptr;
+    if (gevonden == nullptr) {
+        eigen.LeesCoordinaten(*FQuery, {sleutel});
+        gevonden = eigen.ZoekCoordinaten(sleutel);
     }
-    db::Dataset& query = *FQuery;
-    const rij::Sluiter sluiter(query);
-    query.Open(
-        "select DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON from TBPERCEELADRESSEN "
-        "where DNKEY = :key",
-        {{"key", sleutel}});
-    if (query.IsEmpty()) {
-        x.clear();
-        y.clear();
-        polygoon.clear();
-        return;
-    }
-    x = rij::Tekst(query, "DNXCOORDINAAT");
-    y = rij::Tekst(query, "DNYCOORDINAAT");
-    polygoon = rij::Tekst(query, "DVGMLPOLYGOON");
+    const TVooraf::Coordinaten rij = gevonden->value_or(TVooraf::Coordinaten{});
+    x = rij.x;
+    y = rij.y;
+    polygoon = rij.polygoon;
 }
 
 void TObjPerceeladres::LeesGemeente(long long sleutel) {
-    if (const auto* bekend = FVooraf ? FVooraf->ZoekGemeente(sleutel) : nullptr) {
-        FGemeenteId = *bekend ? (*bekend)->id : std::string();
-        FGemeenteNaam = *bekend ? (*bekend)->naam : std::string();
-        return;
+    TVooraf eigen;
+    const auto* gevonden = FVooraf != nullptr ? FVooraf->ZoekGemeente(sleutel) : nullptr;
+    if (gevonden == nullptr) {
+        eigen.LeesGemeenten(*FQuery, {sleutel});
+        gevonden = eigen.ZoekGemeente(sleutel);
     }
-    db::Dataset& query = *FQuery;
-    const rij::Sluiter sluiter(query);
-    query.Open(
-        "select dvgemeenteid, dvgemeentenaam from VwFrmLokaties "
-        "where DNKEYPERCEELADRESSEN = :key",
-        {{"key", sleutel}});
-    if (query.IsEmpty()) {
-        FGemeenteId.clear();
-        FGemeenteNaam.clear();
-        return;
-    }
-    FGemeenteId = rij::Tekst(query, "dvgemeenteid");
-    FGemeenteNaam = rij::Tekst(query, "dvgemeentenaam");
+    const TVooraf::Gemeente rij = gevonden->value_or(TVooraf::Gemeente{});
+    FGemeenteId = rij.id;
+    FGemeenteNaam = rij.naam;
 }
 
 std::string TObjPerceeladres::NormaliseerPostcode(std::string_view postcode) {

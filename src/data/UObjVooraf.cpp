@@ -53,6 +53,11 @@ const std::optional<Waarde>* Zoek(const std::unordered_map<long long, std::optio
 }  // namespace
 
 void TVooraf::LeesLokaties(db::Dataset& dataset, const std::vector<long long>& sleutels) {
+    LeesCoordinaten(dataset, sleutels);
+    LeesGemeenten(dataset, sleutels);
+}
+
+void TVooraf::LeesCoordinaten(db::Dataset& dataset, const std::vector<long long>& sleutels) {
     LeesPerSleutel(dataset,
                    "select DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON from "
                    "TBPERCEELADRESSEN where DNKEY",
@@ -61,6 +66,9 @@ void TVooraf::LeesLokaties(db::Dataset& dataset, const std::vector<long long>& s
                                           rij::Tekst(rij, "DNYCOORDINAAT"),
                                           rij::Tekst(rij, "DVGMLPOLYGOON")};
                    });
+}
+
+void TVooraf::LeesGemeenten(db::Dataset& dataset, const std::vector<long long>& sleutels) {
     LeesPerSleutel(
         dataset,
         "select DNKEYPERCEELADRESSEN, dvgemeenteid, dvgemeentenaam from VwFrmLokaties "

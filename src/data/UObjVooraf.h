@@ -14,9 +14,10 @@ namespace zr {
 // The per-case lookups of a set of cases (coordinates and municipality of their parcel
 // addresses, the all-applications info of the cases), read beforehand in a few statements
 // instead of a few per case. A long list spends most of its time in these round trips. The
-// case and parcel-address objects consult it (borrowed) and fall back to their own query for
-// a key that was not read beforehand; a key that was read but has no row answers "no row".
-// The owner clears it after each set, so it only ever holds one query's cases.
+// case and parcel-address objects consult it (borrowed); for a key that was not read beforehand
+// they read that one key through a reader of their own, so both paths run the same statement
+// and map the same columns. A key that was read but has no row answers "no row". The list
+// clears it after each case query, so it only ever holds one query's cases.
 class TVooraf {
   public:
     // Keys per statement: well inside the bound-parameter limits of every engine.
@@ -36,6 +37,8 @@ class TVooraf {
     // Reads coordinates and municipality of these parcel-address keys (repeats allowed) on
     // `dataset`, which is closed afterwards. Database errors propagate.
     void LeesLokaties(db::Dataset& dataset, const std::vector<long long>& sleutels);
+    void LeesCoordinaten(db::Dataset& dataset, const std::vector<long long>& sleutels);
+    void LeesGemeenten(db::Dataset& dataset, const std::vector<long long>& sleutels);
     // Reads the all-applications info of these case keys for one module code of the view.
     void LeesAanvraagInfo(db::Dataset& dataset, std::string_view moduleCode,
                           const std::vector<long long>& sleutels);

@@ -40,9 +40,8 @@ class TPublicatieZaroWorker : public TZaroWorker2 {
     bool Opgezet() const;
     // The data module; throws std::logic_error when Init made none.
     TdmZaro& Verbonden();
-    // The document StartDocument began, and its processing code.
+    // The document StartDocument began.
     TXMLItem& Document() { return *FDocument; }
-    const std::string& VerwerkingscodeTekst() const { return FVerwerkingscode->Text(); }
     // Marks the call as done: processing code 0.
     void ZetVerwerkt() { FVerwerkingscode->SetText("0"); }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/UObjOpzoekCache.h"
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
@@ -12,10 +12,10 @@ DateTime Datum(int jaar, int maand, int dag) {
     return *EncodeDate(jaar, maand, dag);
 }
 
-class BouwvergTest : public test::ObjDbTest {
+class BouwvergTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec(
             "INSERT INTO TBSOORTPLAN (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
@@ -226,7 +226,7 @@ TEST_P(BouwvergTest, MissingColumnPropagates) {
     EXPECT_THROW(Lees("VWBOUWVERGOBJSTRSP", 1, "O", "Aanvragen"), db::DbError);
 }
 
-ZR_OBJ_DB_TEST_SUITE(BouwvergTest);
+ZR_DB_TEST_SUITE(BouwvergTest);
 
 }  // namespace
 }  // namespace zr

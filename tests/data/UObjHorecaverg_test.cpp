@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
 
-class HorecavergTest : public test::ObjDbTest {
+class HorecavergTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec("INSERT INTO TBHORSRTONDERNEMING (DNKEY, DVOMSCHRIJVING) VALUES (1, 'café')");
         Exec("INSERT INTO TBHORAARDBESLUIT (DVCODE, DVOMSCHRIJVING) VALUES ('V', 'Verleend')");
@@ -80,7 +80,7 @@ TEST_P(HorecavergTest, LookupsWithoutRowsGiveEmptyTexts) {
     EXPECT_EQ(zaak.FStatus, "");
 }
 
-ZR_OBJ_DB_TEST_SUITE(HorecavergTest);
+ZR_DB_TEST_SUITE(HorecavergTest);
 
 }  // namespace
 }  // namespace zr

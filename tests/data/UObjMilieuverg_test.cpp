@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "data/UObjOpzoekCache.h"
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
 
-class MilieuvergTest : public test::ObjDbTest {
+class MilieuvergTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec(
             "INSERT INTO TBSOORTMILVERG (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
@@ -133,7 +133,7 @@ TEST_P(MilieuvergTest, CachedDraftDecisionDateIsPerCaseAndStep) {
     EXPECT_EQ(zonder.LeesOntwerpbesluitdatum(2), *EncodeDate(2009, 6, 1));
 }
 
-ZR_OBJ_DB_TEST_SUITE(MilieuvergTest);
+ZR_DB_TEST_SUITE(MilieuvergTest);
 
 }  // namespace
 }  // namespace zr

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "data/UObjOpzoekCache.h"
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
 
-class OmgevingsvergTest : public test::ObjDbTest {
+class OmgevingsvergTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec(
             "INSERT INTO TBSOORTOMGVERG (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
@@ -119,7 +119,7 @@ TEST_P(OmgevingsvergTest, CachedActivitiesAreAppendedAsRead) {
     EXPECT_TRUE(zonder.FIpmActiviteiten->empty());
 }
 
-ZR_OBJ_DB_TEST_SUITE(OmgevingsvergTest);
+ZR_DB_TEST_SUITE(OmgevingsvergTest);
 
 }  // namespace
 }  // namespace zr

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/UModule.h"
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
@@ -35,10 +35,10 @@ TEST(TObjPerceeladres, NormaliseerPostcode) {
     }
 }
 
-class PerceeladresTest : public test::ObjDbTest {
+class PerceeladresTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         VulPercelen();
     }
@@ -191,7 +191,7 @@ TEST_P(PerceeladresTest, ModuleReadersUseTheirKeyColumn) {
     }
 }
 
-ZR_OBJ_DB_TEST_SUITE(PerceeladresTest);
+ZR_DB_TEST_SUITE(PerceeladresTest);
 
 }  // namespace
 }  // namespace zr

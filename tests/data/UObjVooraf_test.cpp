@@ -7,15 +7,15 @@
 
 #include "data/UObjBouwverg.h"
 #include "data/UObjPerceeladres.h"
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
 
-class VoorafTest : public test::ObjDbTest {
+class VoorafTest : public test::ZaakDbTest {
   protected:
     void SetUp() override {
-        test::ObjDbTest::SetUp();
+        test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         VulPercelen();
         Exec(
@@ -103,7 +103,7 @@ TEST_P(VoorafTest, ApplicationInfoBelongsToOneModuleCode) {
     EXPECT_EQ(Info("C", 1, &vooraf), "OLO-C||Horeca||false");
 }
 
-ZR_OBJ_DB_TEST_SUITE(VoorafTest);
+ZR_DB_TEST_SUITE(VoorafTest);
 
 }  // namespace
 }  // namespace zr

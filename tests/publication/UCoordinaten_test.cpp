@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "data/UObjTestDb.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr {
 namespace {
@@ -61,7 +61,7 @@ TEST(TCoordinaten, ConvertsStoredTextWithoutBox) {
     EXPECT_TRUE(coordinaten.BinnenBox(-1000, 1e9));
 }
 
-class CoordinatenTest : public test::ObjDbTest {
+class CoordinatenTest : public test::ZaakDbTest {
   public:
     void Hoek(const std::string& item, const std::string& waarde,
               const std::string& sectie = "RuVo-Publicatielijst") {
@@ -196,7 +196,7 @@ TEST_P(CoordinatenTest, MissingSettingsTableIsAnErrorAndClosesTheDataset) {
     EXPECT_FALSE(Dm().TblTbWorker.Active());
 }
 
-ZR_OBJ_DB_TEST_SUITE(CoordinatenTest);
+ZR_DB_TEST_SUITE(CoordinatenTest);
 
 }  // namespace
 }  // namespace zr

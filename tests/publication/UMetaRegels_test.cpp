@@ -9,7 +9,7 @@
 namespace zr::test {
 namespace {
 
-class PublicatieMetaTest : public LijstDbTest {
+class PublicatieMetaTest : public ZaakDbTest {
   protected:
     template <typename Schrijf>
     std::string Meta(Schrijf&& schrijf) {
@@ -97,7 +97,7 @@ TEST_P(PublicatieMetaTest, MoreInfo) {
     }
 }
 
-ZR_LIJST_DB_TEST_SUITE(PublicatieMetaTest);
+ZR_DB_TEST_SUITE(PublicatieMetaTest);
 
 }  // namespace
 }  // namespace zr::test

@@ -10,7 +10,7 @@
 namespace zr::test {
 namespace {
 
-class PerceeladresgegevensTest : public LijstDbTest {
+class PerceeladresgegevensTest : public ZaakDbTest {
   protected:
     std::string Schrijf(const TObjPerceeladres& adres, bool lijst, bool geen0 = false,
                         bool geen9999 = false) {
@@ -98,7 +98,7 @@ TEST_P(PerceeladresgegevensTest, HouseNumberAndPostcodeFilters) {
     }
 }
 
-ZR_LIJST_DB_TEST_SUITE(PerceeladresgegevensTest);
+ZR_DB_TEST_SUITE(PerceeladresgegevensTest);
 
 TEST(PostcodeTekst, BlanksDroppedEmptyIsQuestionMark) {
     const struct {

@@ -7,94 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "data/FZaroDatamodule.h"
 #include "publication/list/UObjPublicatieVerzoek.h"
-#include "support/TestDatabase.h"
 #include "support/TestWorker.h"
+#include "support/ZaakDbTest.h"
 
 namespace zr::test {
-
-// Column name and SQL literal of one inserted value.
-using Kolommen = std::vector<std::pair<std::string, std::string>>;
-
-// A SQL text literal.
-inline std::string Q(const std::string& tekst) {
-    std::string uit = "'";
-    for (const char c : tekst) {
-        uit += c;
-        if (c == '\'') uit += '\'';
-    }
-    return uit + "'";
-}
-
-// A date literal as every backend stores it: "yyyy-mm-dd hh:nn:ss".
-inline std::string D(const std::string& datum, const std::string& tijd = "00:00:00") {
-    return Q(datum + " " + tijd);
-}
-
-// A fresh fixture database on one backend with a connected data module, and helpers to fill
-// the case views, type tables and settings the list selection reads.
-class LijstDbTest : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        database_ = std::make_unique<TestDatabase>(GetParam());
-        dm_ = std::make_unique<TdmZaro>();
-        ASSERT_TRUE(dm_->InitDatamodule(database_->Service()));
-    }
-    void TearDown() override {
-        home_.reset();
-        dm_.reset();
-        database_.reset();
-    }
-
-    void Exec(const std::string& sql) const { database_->Exec(sql); }
-    TdmZaro& Dm() { return *dm_; }
-    TestDatabase& Database() { return *database_; }
-
-    void Insert(const std::string& tabel, const Kolommen& kolommen) const {
-        std::string namen;
-        std::string waarden;
-        for (const auto& [naam, waarde] : kolommen) {
-            if (!namen.empty()) {
-                namen += ", ";
-                waarden += ", ";
-            }
-            namen += naam;
-            waarden += waarde;
-        }
-        Exec("insert into " + tabel + " (" + namen + ") values (" + waarden + ")");
-    }
-
-    // A text setting of the publication section.
-    void Instelling(const std::string& item, const std::string& tekst) const {
-        Insert(
-            "TBINITIALISATIE",
-            {{"DVSECTIE", Q("RuVo-Publicatielijst")}, {"DVITEM", Q(item)}, {"DVSTRING", Q(tekst)}});
-    }
-    void Getal(const std::string& item, const std::string& getal) const {
-        Insert(
-            "TBINITIALISATIE",
-            {{"DVSECTIE", Q("RuVo-Publicatielijst")}, {"DVITEM", Q(item)}, {"DFNUMBER2", getal}});
-    }
-    void Logisch(const std::string& item, const std::string& letter) const {
-        Insert(
-            "TBINITIALISATIE",
-            {{"DVSECTIE", Q("RuVo-Publicatielijst")}, {"DVITEM", Q(item)}, {"D1LOGIC", Q(letter)}});
-    }
-    void DatabaseVersie(const std::string& versie) const {
-        Exec("update VWADM_DATABASE_INFO set DATABASEVERSIE = " + Q(versie));
-    }
-    // A home whose KOLT.INI connects to this database, for tests that need a whole worker.
-    TestHome& Home() {
-        if (!home_) home_ = std::make_unique<TestHome>(*database_, 3);
-        return *home_;
-    }
-
-  private:
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<TdmZaro> dm_;
-    std::unique_ptr<TestHome> home_;
-};
 
 // A worker whose house-number flags tests may set, for the writers.
 class SchrijfWorker : public TPublicatieZaroWorker {
@@ -151,9 +68,5 @@ inline std::string Element(const std::string& xml, const std::string& naam) {
     const auto einde = xml.find(sluit, openPlek);
     return einde == std::string::npos ? "" : xml.substr(openPlek, einde + sluit.size() - openPlek);
 }
-
-#define ZR_LIJST_DB_TEST_SUITE(suite)                                                   \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(AvailableBackends()), \
-                             BackendParamName)
 
 }  // namespace zr::test

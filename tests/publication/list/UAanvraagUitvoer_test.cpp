@@ -18,7 +18,7 @@ std::string Herhaal(const std::string& stuk, int keer) {
     return uit;
 }
 
-class AanvraagUitvoerTest : public LijstDbTest {
+class AanvraagUitvoerTest : public ZaakDbTest {
   protected:
     std::string Schrijf(std::unique_ptr<TObjBouwverg> zaak) {
         Home();
@@ -107,7 +107,7 @@ TEST_P(AanvraagUitvoerTest, IpmActivitiesStandBetweenTypeAndPhase) {
     EXPECT_EQ(Element(Schrijf(std::move(leeg)), "IPMActiviteit"), "");
 }
 
-ZR_LIJST_DB_TEST_SUITE(AanvraagUitvoerTest);
+ZR_DB_TEST_SUITE(AanvraagUitvoerTest);
 
 }  // namespace
 }  // namespace zr::test

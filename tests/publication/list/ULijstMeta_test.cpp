@@ -9,10 +9,10 @@
 namespace zr::test {
 namespace {
 
-class LijstMetaTest : public LijstDbTest {
+class LijstMetaTest : public ZaakDbTest {
   protected:
     void SetUp() override {
-        LijstDbTest::SetUp();
+        ZaakDbTest::SetUp();
         Instelling("Modules", "B");
     }
     std::string Lijst(const std::string& vanaf = "2024-03-01",
@@ -124,7 +124,7 @@ TEST_P(LijstMetaTest, ADatabaseErrorInTheMunicipalityLookupLeavesTheOperation) {
     EXPECT_THROW(Lijst(), db::DbError);
 }
 
-ZR_LIJST_DB_TEST_SUITE(LijstMetaTest);
+ZR_DB_TEST_SUITE(LijstMetaTest);
 
 }  // namespace
 }  // namespace zr::test

@@ -15,7 +15,7 @@ DateTime Dag(int jaar, int maand, int dag) {
     return *EncodeDate(jaar, maand, dag);
 }
 
-class SelectieTest : public LijstDbTest {
+class SelectieTest : public ZaakDbTest {
   protected:
     // The entries of the period 2024-03-01 .. 2024-03-31 as "module categorie key kind".
     std::vector<std::string> Selecteer(const std::string& modules, const std::string& categorieen,
@@ -96,6 +96,40 @@ class SelectieTest : public LijstDbTest {
     void Stap(int sleutel, Kolommen kolommen) const {
         kolommen.insert(kolommen.begin(), {"DNKEY", std::to_string(sleutel)});
         Insert("TBTERMIJNBEWSTAPPEN", kolommen);
+    }
+
+    // Building cases 1..4 and hospitality cases 7, 8 of March 2024 with parcels 10 and 11 (10
+    // with coordinates), their all-applications rows and one under another module's code.
+    void VulLokatiesEnInfo() const {
+        Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+        Soort("TBSOORTHORVERG", "4", "Cafe", "T");
+        Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"},
+                                     {"DNXCOORDINAAT", "155000"},
+                                     {"DNYCOORDINAAT", "463000"},
+                                     {"DVGMLPOLYGOON", Q("<gml/>")}});
+        Insert("VWFRMLOKATIES", {{"DNKEYPERCEELADRESSEN", "10"},
+                                 {"DVGEMEENTEID", Q("0344")},
+                                 {"DVGEMEENTENAAM", Q("U")}});
+        Insert("VWFRMLOKATIES", {{"DNKEYPERCEELADRESSEN", "11"},
+                                 {"DVGEMEENTEID", Q("0363")},
+                                 {"DVGEMEENTENAAM", Q("A")}});
+        const auto info = [this](int sleutel, const char* module, const char* status) {
+            Insert("VWFRMALLEAANVRAGEN", {{"DNKEYMODULE", std::to_string(sleutel)},
+                                          {"DVMODULE", Q(module)},
+                                          {"DVSTATUS", Q(status)},
+                                          {"DLBEZWAARBEROEP", Q("T")}});
+        };
+        info(1, "B", "een");
+        info(8, "C", "acht");
+        info(8, "B", "niet van horeca");
+        Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDBESLUITDATUM", D("2024-03-09")}});
+        Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-03")}});
+        Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-04")}});
+        Bouw(4, 1, {{"DDPUBLAANVRG", D("2024-03-05")}});
+        Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 10 where DNKEY in (1, 2)");
+        Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 11 where DNKEY = 3");
+        Horeca(7, 4, {{"DDAANVRAAGDATUM", D("2024-03-06")}});
+        Horeca(8, 4, {{"DDAANVRAAGDATUM", D("2024-03-07")}, {"DNKEYPERCEELADRESSEN", "10"}});
     }
 
     std::unique_ptr<TObjaanvragen> aanvragen_;
@@ -479,35 +513,7 @@ TEST_P(SelectieTest, EntriesGetCoordinatesOfTheInstallationsSystem) {
 // The locations and the all-applications info of a case query are read for all its cases at
 // once; every entry must still get exactly its own case's values.
 TEST_P(SelectieTest, EntriesGetTheirOwnLocationAndApplicationInfo) {
-    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
-    Soort("TBSOORTHORVERG", "4", "Cafe", "T");
-    Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"},
-                                 {"DNXCOORDINAAT", "155000"},
-                                 {"DNYCOORDINAAT", "463000"},
-                                 {"DVGMLPOLYGOON", Q("<gml/>")}});
-    Insert(
-        "VWFRMLOKATIES",
-        {{"DNKEYPERCEELADRESSEN", "10"}, {"DVGEMEENTEID", Q("0344")}, {"DVGEMEENTENAAM", Q("U")}});
-    Insert(
-        "VWFRMLOKATIES",
-        {{"DNKEYPERCEELADRESSEN", "11"}, {"DVGEMEENTEID", Q("0363")}, {"DVGEMEENTENAAM", Q("A")}});
-    const auto info = [this](int sleutel, const char* module, const char* status) {
-        Insert("VWFRMALLEAANVRAGEN", {{"DNKEYMODULE", std::to_string(sleutel)},
-                                      {"DVMODULE", Q(module)},
-                                      {"DVSTATUS", Q(status)},
-                                      {"DLBEZWAARBEROEP", Q("T")}});
-    };
-    info(1, "B", "een");
-    info(8, "C", "acht");
-    info(8, "B", "niet van horeca");
-    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDBESLUITDATUM", D("2024-03-09")}});
-    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-03")}});
-    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-04")}});
-    Bouw(4, 1, {{"DDPUBLAANVRG", D("2024-03-05")}});
-    Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 10 where DNKEY in (1, 2)");
-    Exec("update VWBOUWVERGOBJSTRSP set DNPERCEELKEY = 11 where DNKEY = 3");
-    Horeca(7, 4, {{"DDAANVRAAGDATUM", D("2024-03-06")}});
-    Horeca(8, 4, {{"DDAANVRAAGDATUM", D("2024-03-07")}, {"DNKEYPERCEELADRESSEN", "10"}});
+    VulLokatiesEnInfo();
     Selecteer("BH", "AV");
     std::vector<std::string> uit;
     for (const auto& verzoek : aanvragen_->Verzoeken()) {
@@ -529,7 +535,70 @@ TEST_P(SelectieTest, EntriesGetTheirOwnLocationAndApplicationInfo) {
                    }));
 }
 
-ZR_LIJST_DB_TEST_SUITE(SelectieTest);
+// Every field a list entry holds, as one text.
+std::string Velden(const TObjPerceeladres& a, const TObjBouwverg& z) {
+    std::string uit;
+    for (const std::string* veld : {&a.FStraat,
+                                    &a.FHuisnummer,
+                                    &a.FHuisletter,
+                                    &a.FHuisnrToevoeging,
+                                    &a.FHuisnrInfo,
+                                    &a.FPostcode,
+                                    &a.FPlaats,
+                                    &a.FXCoordinaat,
+                                    &a.FYCoordinaat,
+                                    &a.FSectie,
+                                    &a.FPerceelnummer,
+                                    &a.FIdentificatiecode,
+                                    &a.FKadGemeente,
+                                    &a.FPolygoon,
+                                    &a.FGemeenteNaam,
+                                    &a.FGemeenteId,
+                                    &z.FZaakcode,
+                                    &z.FWerkzaamheid,
+                                    &z.FPublBouwwerk,
+                                    &z.FAardBesluit,
+                                    &z.FSoortVergunning,
+                                    &z.FModule,
+                                    &z.FInrichting,
+                                    &z.FIpmType,
+                                    &z.FFase,
+                                    &z.FStatus,
+                                    &z.FOloNummer,
+                                    &z.FDmsZaakcode,
+                                    &z.FInrichtingnaam})
+        uit += *veld + "|";
+    return uit + std::to_string(z.FSleutel) + "|" + std::to_string(z.FOntvangstdatum.days) + "|" +
+           std::to_string(z.FBesluitdatum.days) + "|" +
+           std::to_string(z.FOntwerpbesluitdatum.days) + "|" + (z.FHeeftBezwaarBeroep ? "T" : "F");
+}
+
+// The list reads the lookups of a case query's cases beforehand; the same case read on its own,
+// each object looking up its one key, gives the same entry field for field.
+TEST_P(SelectieTest, ReadAheadAndSingleKeyLookupsGiveTheSameEntry) {
+    VulLokatiesEnInfo();
+    Selecteer("BH", "AV");
+    ASSERT_EQ(aanvragen_->Verzoeken().size(), 7u);
+    TCoordinaten coordinaten;
+    coordinaten.Initialiseer(Dm(), "R");
+    for (const auto& verzoek : aanvragen_->Verzoeken()) {
+        const TObjBouwverg& zaak = *verzoek->FVergunning;
+        SCOPED_TRACE(zaak.FModule + zaak.FCategorie + std::to_string(zaak.FSleutel));
+        const TModule& module = Module(zaak.FModule.front());
+        const db::Dataset& rij = Rij(std::string(module.zaakView), zaak.FSleutel);
+        TObjPerceeladres adres(module);
+        adres.Koppel(Dm());
+        adres.Lees(rij);
+        coordinaten.ZetPerceeladres(adres);
+        const std::unique_ptr<TObjBouwverg> alleen = module.maakZaak();
+        alleen->Koppel(Dm());
+        alleen->Lees(rij, zaak.FModule,
+                     zaak.FCategorie == "A" ? "Aanvragen" : "Besluiten verleend");
+        EXPECT_EQ(Velden(adres, *alleen), Velden(*verzoek->FPerceeladres, zaak));
+    }
+}
+
+ZR_DB_TEST_SUITE(SelectieTest);
 
 }  // namespace
 }  // namespace zr::test

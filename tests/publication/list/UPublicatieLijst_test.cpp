@@ -19,7 +19,7 @@ std::string Kop(const std::string& code) {
            "</Verwerkingscode>";
 }
 
-class LijstTest : public LijstDbTest {
+class LijstTest : public ZaakDbTest {
   protected:
     std::string Lijst(const std::string& vanaf = "2024-03-01",
                       const std::string& totmet = "2024-03-31") {
@@ -257,7 +257,7 @@ TEST_P(LijstTest, ADatabaseErrorWhileSelectingLeavesTheOperation) {
     EXPECT_THROW(Lijst(), db::DbError);
 }
 
-ZR_LIJST_DB_TEST_SUITE(LijstTest);
+ZR_DB_TEST_SUITE(LijstTest);
 
 }  // namespace
 }  // namespace zr::test

@@ -1,4 +1,4 @@
-#include "support/TestWorker.h"
+#include "support/TestHome.h"
 
 #include <fstream>
 #include <iterator>
