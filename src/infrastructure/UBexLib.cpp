@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/ini/KoltIni.h"
 #include "platform/text/AsciiCase.h"
 
 namespace zr {
@@ -22,23 +23,6 @@ bool IsBlankChar(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-// Reads a 16-bit key written in decimal or with a 0x prefix in hexadecimal.
-bool ParseKey(std::string_view text, std::uint16_t& key) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    unsigned long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty() ||
-        value > std::numeric_limits<std::uint16_t>::max()) {
-        return false;
-    }
-    key = static_cast<std::uint16_t>(value);
-    return true;
-}
-
 std::uint16_t NextState(std::uint16_t state, unsigned char cipherByte) {
     return static_cast<std::uint16_t>(
         (cipherByte + state) * static_cast<unsigned>(kCipherMultiplier) + kCipherAddend);
@@ -48,10 +32,10 @@ std::uint16_t NextState(std::uint16_t state, unsigned char cipherByte) {
 
 std::uint16_t CredentialKey() {
     // Read on every call: cheap, and the variable is set before the process starts.
+    // An invalid value gives the default here; the host refuses to start with one.
     const char* text = std::getenv("KOLT_CREDENTIAL_KEY");
-    std::uint16_t key = kDefaultCredentialKey;
-    if (text != nullptr && ParseKey(text, key)) return key;
-    return kDefaultCredentialKey;
+    if (text == nullptr) return kDefaultCredentialKey;
+    return ini::ParseCredentialKey(text).value_or(kDefaultCredentialKey);
 }
 
 bool IsHex(std::string_view text) {

@@ -1,6 +1,5 @@
 #include "infrastructure/UConfiguratie.h"
 
-#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -8,41 +7,18 @@
 
 #include "infrastructure/UBexLib.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KoltIni.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Paths carried over from a Windows installation keep working: "\" reads as "/".
-std::string PortablePath(std::string value) {
-    std::replace(value.begin(), value.end(), '\\', '/');
-    return value;
-}
-
 std::string WithTrailingSeparator(std::string folder) {
     if (folder.empty()) return "./";
     if (folder.back() != '/') folder.push_back('/');
     return folder;
-}
-
-// A library's service name: its file name without the extension ("X.dll" loses exactly its
-// last four characters); a name without extension stays whole.
-std::string ZonderExtensie(std::string_view fileName) {
-    const std::size_t point = fileName.rfind('.');
-    if (point == std::string_view::npos || point == 0) return std::string(fileName);
-    return std::string(fileName.substr(0, point));
-}
-
-std::string BestandsNaam(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The folder joined with a value of the file; an absolute value stands on its own.
-std::string InMap(const std::string& folder, const std::string& value) {
-    if (!value.empty() && value.front() == '/') return value;
-    return folder + value;
 }
 
 int LeesInt(const ini::IniFile& ini, std::string_view section, std::string_view key,
@@ -54,20 +30,15 @@ int LeesInt(const ini::IniFile& ini, std::string_view section, std::string_view 
     return static_cast<int>(value);
 }
 
-bool IsBestand(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
-}
-
-TWebService LeesService(const ini::IniFile& ini, const std::string& section,
-                        const std::string& webServicesMap, std::uint16_t key) {
+TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gelezen,
+                        std::uint16_t key) {
+    const std::string& section = gelezen.section;
     TWebService service;
     service.Section = section;
-    service.Omschrijving = ini.ReadString(section, "Omschrijving", "");
-    const std::string dll = PortablePath(ini.ReadString(section, "Dll", ""));
-    service.Dll = InMap(webServicesMap, dll);
-    service.DllBestand = BestandsNaam(service.Dll);
-    service.Naam = ZonderExtensie(service.DllBestand);
+    service.Omschrijving = gelezen.description;
+    service.Dll = gelezen.library;
+    service.DllBestand = fs::path(service.Dll).filename().string();
+    service.Naam = gelezen.name;
     service.Driver = ini.ReadString(section, "Driver", "");
     service.Host = ini.ReadString(section, "Host", "");
     service.Port = LeesInt(ini, section, "Port", 1521);
@@ -81,28 +52,20 @@ TWebService LeesService(const ini::IniFile& ini, const std::string& section,
 }
 
 void Lees(const ini::IniFile& ini, TkvtConfiguratie& config, bool& ok) {
-    config.ListenAddress = ini.ReadString("KoltServer", "ListenAddress", "127.0.0.1");
-    config.Port = LeesInt(ini, "KoltServer", "Port", 80);
-    config.WebServicesMap = WithTrailingSeparator(
-        InMap(config.ProgrammaMap,
-              PortablePath(ini.ReadString("KoltServer", "WebServicesMap", "WebServices"))));
+    const fs::path folder = ini::WebServicesFolder(ini, config.ProgrammaMap);
+    config.WebServicesMap = WithTrailingSeparator(folder.string());
     std::error_code ec;
-    if (!fs::is_directory(config.WebServicesMap, ec)) return;
+    if (!fs::is_directory(folder, ec)) return;
 
     config.TargetNameSpace =
         ini.ReadString("KoltServer", "TargetNameSpace", config.TargetNameSpace);
     config.LogLevel = LeesInt(ini, "Log", "Level", 0);
-    config.LogBestand = PortablePath(ini.ReadString("Log", "Bestand", ""));
+    config.LogBestand = ini::PortablePath(ini.ReadString("Log", "Bestand", ""));
 
-    for (const std::string& key : ini.Keys("TestData")) {
-        if (ini.ReadSwitch("TestData", key)) config.TestSwitches.push_back(key);
-    }
     const std::uint16_t credentialKey = CredentialKey();
-    for (const std::string& section : ini.Keys("WebServices")) {
-        if (!ini.ReadSwitch("WebServices", section)) continue;
-        TWebService service = LeesService(ini, section, config.WebServicesMap, credentialKey);
-        if (!service.Omschrijving.empty() && IsBestand(service.Dll)) {
-            config.Services.push_back(std::move(service));
+    for (const ini::ServiceSection& section : ini::ServiceSections(ini, folder)) {
+        if (section.refusal.empty()) {
+            config.Services.push_back(LeesService(ini, section, credentialKey));
         }
     }
     ok = !config.Services.empty();
@@ -115,9 +78,9 @@ std::shared_ptr<const TkvtConfiguratie> TkvtConfiguratie::Laden(const fs::path& 
                                                                 bool& ok) {
     ok = false;
     auto config = std::make_shared<TkvtConfiguratie>();
-    config->ProgrammaMap = WithTrailingSeparator(PortablePath(programmaMap.string()));
+    config->ProgrammaMap = WithTrailingSeparator(ini::PortablePath(programmaMap.string()));
     const std::string path = config->ProgrammaMap + fileName;
-    if (!IsBestand(path)) return config;
+    if (!ini::IsRegularFile(path)) return config;
     std::optional<ini::IniFile> ini;
     try {
         ini = ini::IniFile::Load(path);
@@ -130,9 +93,9 @@ std::shared_ptr<const TkvtConfiguratie> TkvtConfiguratie::Laden(const fs::path& 
 }
 
 const TWebService* TkvtConfiguratie::KiesWebService(std::string_view fileName) const {
-    const std::string naam = ZonderExtensie(fileName);
+    const std::string naam = ini::ServiceName(fileName);
     for (const TWebService& service : Services) {
-        if (SameText(service.Naam, naam)) return &service;
+        if (EqualsIgnoringCase(service.Naam, naam)) return &service;
     }
     return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ini/KoltIni.h"
+
 namespace zr {
 
 // One configured service library with its database connection.
@@ -34,20 +36,16 @@ class TkvtConfiguratie {
     static std::shared_ptr<const TkvtConfiguratie> Laden(const std::filesystem::path& programmaMap,
                                                          const std::string& fileName, bool& ok);
 
-    // The service whose Naam equals fileName without its last four characters, ignoring case;
-    // nullptr when none.
+    // The first service whose Naam equals the service name of fileName (its file name without
+    // the extension), ignoring case; nullptr when none.
     const TWebService* KiesWebService(std::string_view fileName) const;
-    const TWebService* Huidig() const { return Services.empty() ? nullptr : &Services.front(); }
 
-    std::string ListenAddress = "127.0.0.1";
-    int Port = 80;
     std::string WebServicesMap;  // with trailing separator
     std::vector<TWebService> Services;
     std::string TargetNameSpace = "http://tempuri.org/";
     std::string ProgrammaMap;  // with trailing separator
     int LogLevel = 0;
     std::string LogBestand;
-    std::vector<std::string> TestSwitches;
 };
 
 // The process-wide configuration, published as an immutable snapshot.
@@ -61,6 +59,6 @@ void Publiceer(std::shared_ptr<const TkvtConfiguratie> configuratie);
 void Vrijgeven();  // clears the reference (readers keep their snapshot)
 }  // namespace Configuratie
 
-inline constexpr const char* kKoltIni = "KOLT.INI";
+inline constexpr const char* kKoltIni = ini::kKoltIniFileName;
 
 }  // namespace zr

@@ -8,6 +8,7 @@
 
 #include "TempMap.h"
 #include "infrastructure/UBexLib.h"
+#include "platform/ini/KoltIniCases.h"
 
 namespace zr {
 namespace {
@@ -50,14 +51,11 @@ TEST_F(ConfiguratieLaden, OnlySwitchedOnServicesAreRead) {
     ASSERT_TRUE(g.ok);
     ASSERT_EQ(g.config->Services.size(), 1u);
     EXPECT_EQ(g.config->Services[0].Section, "A");
-    EXPECT_EQ(g.config->Huidig(), &g.config->Services[0]);
 }
 
 TEST_F(ConfiguratieLaden, ServiceFieldsAndDefaults) {
     const Geladen g = Laad(kTweeServices, {"A.dll", "Zr_Publicatie.so"});
     ASSERT_TRUE(g.ok);
-    EXPECT_EQ(g.config->ListenAddress, "127.0.0.1");
-    EXPECT_EQ(g.config->Port, 80);
     EXPECT_EQ(g.config->TargetNameSpace, "http://tempuri.org/");
     EXPECT_EQ(g.config->ProgrammaMap, Home());
     EXPECT_EQ(g.config->WebServicesMap, Home() + "WebServices/");
@@ -80,7 +78,6 @@ TEST_F(ConfiguratieLaden, ServiceFieldsAndDefaults) {
 TEST_F(ConfiguratieLaden, KiesWebServiceByLibraryFileName) {
     const Geladen g = Laad(kTweeServices, {"A.dll", "Zr_Publicatie.so"});
     ASSERT_TRUE(g.ok);
-    EXPECT_EQ(g.config->Huidig()->Section, "A");
     const struct {
         const char* naam;
         const char* section;  // nullptr: no service
@@ -137,7 +134,6 @@ TEST_F(ConfiguratieLaden, FailedLoads) {
         EXPECT_FALSE(ok);
         ASSERT_NE(config, nullptr);
         EXPECT_TRUE(config->Services.empty());
-        EXPECT_EQ(config->Huidig(), nullptr);
         EXPECT_EQ(config->LogLevel, 0);  // nothing read past the folder check
     }
 }
@@ -176,7 +172,7 @@ TEST_F(ConfiguratieLaden, AbsoluteAndBackslashPaths) {
     EXPECT_EQ(config->LogLevel, 4);
 }
 
-TEST_F(ConfiguratieLaden, HostAndLogKeysAndTestSwitches) {
+TEST_F(ConfiguratieLaden, LogKeysAndServiceKeys) {
     const Geladen g = Laad(
         "[KoltServer]\nListenAddress=0.0.0.0\nPort=8080\nTargetNameSpace=urn:zr\n"
         "[Log]\nLevel=7\nBestand=/var/log/zr.log\n"
@@ -184,12 +180,9 @@ TEST_F(ConfiguratieLaden, HostAndLogKeysAndTestSwitches) {
         "[WebServices]\nA=1\n[A]\nOmschrijving=A\nDll=A.dll\nPort=geen\n"
         "Driver=PGS\nHost=db\nInstance=i\nDatabase=zr\nOdbcDriver=PostgreSQL Unicode\n");
     ASSERT_TRUE(g.ok);
-    EXPECT_EQ(g.config->ListenAddress, "0.0.0.0");
-    EXPECT_EQ(g.config->Port, 8080);
     EXPECT_EQ(g.config->TargetNameSpace, "urn:zr");
     EXPECT_EQ(g.config->LogLevel, 7);
     EXPECT_EQ(g.config->LogBestand, "/var/log/zr.log");
-    EXPECT_EQ(g.config->TestSwitches, (std::vector<std::string>{"Een", "Hex"}));
     const TWebService& a = g.config->Services[0];
     EXPECT_EQ(a.Port, 1521);
     EXPECT_EQ(a.Driver, "PGS");
@@ -214,6 +207,27 @@ TEST_F(ConfiguratieLaden, CredentialsDeciphered) {
     EXPECT_EQ(g.config->Services[1].UserRaw, Encrypt("zr", key));
     EXPECT_EQ(g.config->Services[1].User, "zr");
     EXPECT_EQ(g.config->Services[1].Password, "s3cr3t");
+}
+
+TEST(ConfiguratieRegels, KeepsTheServicesTheKoltIniRulesLetCount) {
+    for (const auto& c : test::KoltIniCases()) {
+        SCOPED_TRACE(c.name);
+        TempMap home;
+        test::LayOut(c, home.Path());
+        bool ok = false;
+        const auto config = TkvtConfiguratie::Laden(home.Path(), kKoltIni, ok);
+        EXPECT_EQ(config->WebServicesMap, (home.Path() / c.webServicesMap).string() + "/");
+        EXPECT_EQ(ok, !c.kept.empty());
+        ASSERT_EQ(config->Services.size(), c.kept.size());
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            const TWebService& service = config->Services[i];
+            EXPECT_EQ(service.Section, c.kept[i].section);
+            EXPECT_EQ(service.Naam, c.kept[i].name);
+            EXPECT_EQ(service.Dll, (home.Path() / c.kept[i].library).string());
+            EXPECT_EQ(service.DllBestand, std::filesystem::path(c.kept[i].library).filename());
+            EXPECT_EQ(config->KiesWebService(service.DllBestand), &service);
+        }
+    }
 }
 
 TEST(ConfiguratieSnapshot, PublishReadRelease) {

@@ -1,30 +1,39 @@
 #include "platform/http/HostConfig.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/http/Limits.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KoltIniCheck.h"
 #include "platform/text/AsciiCase.h"
 
 namespace zr::http {
 
-std::string PortablePath(std::string value) {
-    std::replace(value.begin(), value.end(), '\\', '/');
-    return value;
-}
-
-std::string ServiceName(const std::filesystem::path& library) {
-    const std::string file = library.filename().string();
-    const auto dot = file.rfind('.');
-    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-}
-
 namespace {
 
-bool IsFile(const std::filesystem::path& path) {
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+// Why a file names no usable service: each switched-on section with what kept it out.
+std::string NoUsableService(const ini::IniFile& ini, const std::string& file,
+                            const std::filesystem::path& webServicesMap) {
+    std::string why;
+    for (const ini::ServiceSection& s : ini::ServiceSections(ini, webServicesMap)) {
+        why += (why.empty() ? "" : "; ") + ("[" + s.section + "] does not count: " + s.refusal);
+    }
+    if (why.empty()) why = "[WebServices] switches on no section (a key = 1 names a section)";
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    if (!std::filesystem::is_directory(webServicesMap, ec)) {
+        why += " (the folder " + webServicesMap.string() + " does not exist)";
+    }
+    return file + " names no usable service: " + why;
 }
 
 }  // namespace
@@ -38,55 +47,47 @@ HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& 
                                  " is not a TCP port");
     }
     config.port = static_cast<unsigned short>(port);
-    config.webServicesMap =
-        home / PortablePath(ini.ReadString("KoltServer", "WebServicesMap", "WebServices"));
+    config.webServicesMap = ini::WebServicesFolder(ini, home);
 
-    for (const auto& key : ini.Keys("WebServices")) {
-        if (!ini.ReadSwitch("WebServices", key)) {
-            continue;
-        }
-        HostService service;
-        service.section = key;
-        service.description = ini.ReadString(key, "Omschrijving", "");
-        const std::string dll = PortablePath(ini.ReadString(key, "Dll", ""));
-        if (service.description.empty() || dll.empty()) {
-            continue;
-        }
-        service.library = config.webServicesMap / dll;
-        if (!IsFile(service.library)) {
-            continue;
-        }
-        service.name = ServiceName(service.library);
+    for (ini::ServiceSection& section : ini::ServiceSections(ini, config.webServicesMap)) {
+        if (!section.refusal.empty()) continue;
         // A library is loaded and initialised once; the first section naming it serves it, as the
         // library itself picks the first entry under its name.
         const bool known = std::any_of(
             config.services.begin(), config.services.end(),
-            [&](const HostService& kept) { return EqualsIgnoringCase(kept.name, service.name); });
+            [&](const HostService& kept) { return EqualsIgnoringCase(kept.name, section.name); });
         if (!known) {
-            config.services.push_back(std::move(service));
+            config.services.push_back(HostService{std::move(section.section),
+                                                  std::move(section.description),
+                                                  std::move(section.name), section.library});
         }
     }
     return config;
 }
 
-HostConfig LoadHostConfig(const std::filesystem::path& home) {
+HostConfig LoadHostConfig(const std::filesystem::path& home, std::ostream& warnings) {
+    if (const auto refusal = ini::CheckCredentialKey(std::getenv("KOLT_CREDENTIAL_KEY"))) {
+        throw std::runtime_error(*refusal);
+    }
     const auto file = home / kIniFileName;
-    if (!IsFile(file)) {
+    if (!ini::IsRegularFile(file)) {
         throw std::runtime_error("no " + std::string(kIniFileName) + " in " + home.string());
     }
-    HostConfig config = ReadHostConfig(ini::IniFile::Load(file), home);
+    const ini::IniFile ini = ini::IniFile::Load(file);
+    const ini::KoltIniFindings findings = ini::CheckKoltIni(ini, file.string());
+    for (const std::string& warning : findings.warnings) {
+        warnings << kServerName << ": warning: " << warning << '\n';
+    }
+    if (!findings.errors.empty()) throw std::runtime_error(Joined(findings.errors));
+    HostConfig config = ReadHostConfig(ini, home);
     if (config.services.empty()) {
-        std::error_code ec;
-        const std::string why =
-            std::filesystem::is_directory(config.webServicesMap, ec)
-                ? ""
-                : " (the folder " + config.webServicesMap.string() + " does not exist)";
-        throw std::runtime_error(file.string() +
-                                 " names no usable service: [WebServices] must switch on a "
-                                 "section with an Omschrijving and a Dll that exists" +
-                                 why);
+        throw std::runtime_error(NoUsableService(ini, file.string(), config.webServicesMap));
     }
     return config;
+}
+
+HostConfig LoadHostConfig(const std::filesystem::path& home) {
+    return LoadHostConfig(home, std::cerr);
 }
 
 }  // namespace zr::http

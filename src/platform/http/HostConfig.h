@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "platform/ini/KoltIni.h"
 
 namespace zr::ini {
 class IniFile;
@@ -26,18 +29,18 @@ struct HostConfig {
     std::vector<HostService> services;  // in [WebServices] order
 };
 
-inline constexpr const char* kIniFileName = "KOLT.INI";
+inline constexpr const char* kIniFileName = ini::kKoltIniFileName;
 
-// A path value of KOLT.INI with its backslashes read as "/".
-std::string PortablePath(std::string value);
-// The file name of a library path without its extension; the whole name when it has none.
-std::string ServiceName(const std::filesystem::path& library);
-
-// Reads the host's keys; services whose description is empty or whose library is missing are left
-// out, and so is a later service whose name (any letter case) a kept one already has. Port 0 asks
-// for any free port. Throws std::runtime_error for a port outside 0..65535.
+// Reads the host's keys; the services are those the KOLT.INI rules let count, less a later one
+// whose name (any letter case) a kept one already has. Port 0 asks for any free port. Throws
+// std::runtime_error for a port outside 0..65535.
 HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& home);
-// Loads <home>/KOLT.INI; throws std::runtime_error when it is missing or keeps no service.
-HostConfig LoadHostConfig(const std::filesystem::path& home);
+
+// The start's reading of <home>/KOLT.INI: refuses (std::runtime_error, every problem named with
+// file and line) a KOLT_CREDENTIAL_KEY that is no key, a missing file, a Port or Level that is
+// no integer and a file that keeps no service (saying why each switched-on section did not
+// count); writes warnings for switches that are no integer and for lines that are no INI syntax.
+HostConfig LoadHostConfig(const std::filesystem::path& home, std::ostream& warnings);
+HostConfig LoadHostConfig(const std::filesystem::path& home);  // warnings to standard error
 
 }  // namespace zr::http

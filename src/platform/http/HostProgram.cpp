@@ -23,6 +23,7 @@
 #include "platform/http/SignalWatcher.h"
 #include "platform/http/StopRequest.h"
 #include "platform/http/VersionReport.h"
+#include "platform/ini/KoltIniCheck.h"
 
 namespace zr::http {
 
@@ -120,6 +121,10 @@ fs::path EncryptLibrary(const fs::path& home) {
 
 int RunEncrypt(const fs::path& home, std::istream& in, std::ostream& out) {
     try {
+        // A cipher made with a key the host would refuse is of no use to it.
+        if (const auto refusal = ini::CheckCredentialKey(std::getenv("KOLT_CREDENTIAL_KEY"))) {
+            throw std::runtime_error(*refusal);
+        }
         const auto library = ExtensionLibrary::Load(EncryptLibrary(home));
         std::string line;
         line.reserve(kEncryptInputLimit);

@@ -76,13 +76,21 @@ IniFile IniFile::Parse(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     IniFile file;
     Section* current = nullptr;
+    int number = 0;
     while (!text.empty()) {
-        const std::size_t eol = text.find_first_of("\r\n");
+        // CR LF, LF and a lone CR each end one line.
+        std::size_t eol = text.find_first_of("\r\n");
         std::string_view line = Trim(text.substr(0, eol));
+        if (eol != std::string_view::npos && text[eol] == '\r' && eol + 1 < text.size() &&
+            text[eol + 1] == '\n') {
+            ++eol;
+        }
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        ++number;
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
+            if (close == std::string_view::npos) file.nonIniLines_.push_back(number);
             const std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
             // A repeated section collects into a nameless one that is dropped: the first counts.
@@ -92,11 +100,14 @@ IniFile IniFile::Parse(std::string_view text) {
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        if (key.empty()) continue;
+        const std::string_view key =
+            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
+        if (current == nullptr || key.empty()) {
+            file.nonIniLines_.push_back(number);
+            continue;
+        }
         current->entries.push_back(
-            Entry{std::string(key), std::string(Unquote(Trim(line.substr(equals + 1))))});
+            Entry{std::string(key), std::string(Unquote(Trim(line.substr(equals + 1)))), number});
     }
     std::erase_if(file.sections_, [](const Section& s) { return s.name.empty(); });
     return file;
@@ -109,34 +120,30 @@ const IniFile::Section* IniFile::Find(std::string_view section) const {
     return nullptr;
 }
 
-std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
+const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
     const Section* s = Find(section);
-    if (s == nullptr) return std::nullopt;
+    if (s == nullptr) return nullptr;
     for (const Entry& e : s->entries) {
-        if (EqualsIgnoringCase(e.key, key)) return e.value;
+        if (EqualsIgnoringCase(e.key, key)) return &e;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-    auto value = Value(section, key);
-    return value ? std::move(*value) : std::string(defaultValue);
+    const Entry* entry = FindEntry(section, key);
+    return std::string(entry != nullptr ? std::string_view(entry->value) : defaultValue);
 }
 
 long long IniFile::ReadInteger(std::string_view section, std::string_view key,
                                long long defaultValue) const {
-    const auto value = Value(section, key);
-    if (!value) return defaultValue;
-    return ParseIniInteger(*value).value_or(defaultValue);
+    const Entry* entry = FindEntry(section, key);
+    if (entry == nullptr) return defaultValue;
+    return ParseIniInteger(entry->value).value_or(defaultValue);
 }
 
 bool IniFile::ReadSwitch(std::string_view section, std::string_view key) const {
     return ReadInteger(section, key, 0) != 0;
-}
-
-bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const {
@@ -151,18 +158,9 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
     return keys;
 }
 
-bool IniFile::SectionExists(std::string_view section) const {
-    return Find(section) != nullptr;
-}
-
-bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-    return Value(section, key).has_value();
-}
-
-std::vector<std::string> IniFile::Sections() const {
-    std::vector<std::string> names;
-    for (const Section& s : sections_) names.push_back(s.name);
-    return names;
+int IniFile::LineOf(std::string_view section, std::string_view key) const {
+    const Entry* entry = FindEntry(section, key);
+    return entry != nullptr ? entry->line : 0;
 }
 
 }  // namespace zr::ini

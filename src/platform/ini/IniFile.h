@@ -12,7 +12,8 @@ namespace zr::ini {
 // An INI file held in memory; sections and keys compared without regard to case (ASCII).
 // Names and values are trimmed of blanks and tabs, and a value wholly enclosed in a pair of
 // double or single quotes loses them. Lines starting with ';' are comments. Where a section or
-// a key appears twice, the first one counts.
+// a key appears twice, the first one counts. Line numbers are kept, so that a check of the file
+// can say where a value stands.
 class IniFile {
   public:
     // Files larger than this are refused: a configuration file is a few kilobytes.
@@ -29,26 +30,27 @@ class IniFile {
                           long long defaultValue) const;
     // An integer other than 0 is on; anything else, a missing key included, is off.
     bool ReadSwitch(std::string_view section, std::string_view key) const;
-    // As ReadSwitch, but a missing key or a value that is no integer gives the default.
-    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
     // Keys of a section in file order; empty when the section does not exist.
     std::vector<std::string> Keys(std::string_view section) const;
-    bool SectionExists(std::string_view section) const;
-    bool ValueExists(std::string_view section, std::string_view key) const;
-    // Section names in file order.
-    std::vector<std::string> Sections() const;
+    // The line (counted from 1) of the key that counts; 0 when the key is not there.
+    int LineOf(std::string_view section, std::string_view key) const;
+    // Lines the reader skips although they are no blank line or comment: neither "[section]"
+    // nor "key=value" within a section. Ascending.
+    const std::vector<int>& NonIniLines() const { return nonIniLines_; }
 
   private:
     struct Entry {
         std::string key, value;
+        int line = 0;
     };
     struct Section {
         std::string name;
         std::vector<Entry> entries;
     };
     const Section* Find(std::string_view section) const;
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    const Entry* FindEntry(std::string_view section, std::string_view key) const;
     std::vector<Section> sections_;
+    std::vector<int> nonIniLines_;
 };
 
 // Decimal or 0x-hex integer text as the reader accepts it; nullopt for anything else.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "TempFolder.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KoltIniCases.h"
 
 namespace zr::http {
 namespace {
@@ -40,23 +44,22 @@ TEST_F(HostConfigTest, ReadsTheListenerSettingsWithTheirDefaults) {
     EXPECT_THROW(Read("[KoltServer]\nPort=-1\n"), std::runtime_error);
 }
 
-TEST_F(HostConfigTest, KeepsTheSwitchedOnServicesWithADescriptionAndAnExistingLibrary) {
-    for (const char* file : {"A.so", "B.so", "C.so", "D.so", "F.so"}) {
-        home_.Write(std::string("WebServices/") + file);
+TEST(HostConfigRulesTest, KeepsTheServicesTheKoltIniRulesLetCount) {
+    for (const auto& c : test::KoltIniCases()) {
+        SCOPED_TRACE(c.name);
+        const TempFolder home;
+        test::LayOut(c, home.Path());
+        const HostConfig config =
+            ReadHostConfig(ini::IniFile::Load(home.Path() / kIniFileName), home.Path());
+        EXPECT_EQ(config.webServicesMap, home.Path() / c.webServicesMap);
+        ASSERT_EQ(config.services.size(), c.kept.size());
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            EXPECT_EQ(config.services[i].section, c.kept[i].section);
+            EXPECT_EQ(config.services[i].name, c.kept[i].name);
+            EXPECT_EQ(config.services[i].library, home.Path() / c.kept[i].library);
+            EXPECT_FALSE(config.services[i].description.empty());
+        }
     }
-    const HostConfig config = Read(
-        "[WebServices]\nF=1\nA=1\nB=0\nC=yes\nD=1\nE=1\nG=1\n"
-        "[F]\nOmschrijving=f\nDll=F.so\n"
-        "[A]\nOmschrijving=a\nDll=A.so\n"
-        "[B]\nOmschrijving=b\nDll=B.so\n"
-        "[C]\nOmschrijving=c\nDll=C.so\n"
-        "[D]\nOmschrijving=\nDll=D.so\n"
-        "[E]\nOmschrijving=e\nDll=E.so\n"
-        "[G]\nOmschrijving=g\n");
-    EXPECT_EQ(Names(config), (std::vector<std::string>{"F", "A"}));
-    EXPECT_EQ(config.services[1].section, "A");
-    EXPECT_EQ(config.services[1].description, "a");
-    EXPECT_EQ(config.services[1].library, home_.Path() / "WebServices" / "A.so");
 }
 
 TEST_F(HostConfigTest, KeepsOneServicePerLibraryName) {
@@ -69,32 +72,6 @@ TEST_F(HostConfigTest, KeepsOneServicePerLibraryName) {
         "[Third]\nOmschrijving=3\nDll=sub/a.dll\n");
     ASSERT_EQ(Names(config), std::vector<std::string>{"A"});
     EXPECT_EQ(config.services[0].section, "First");
-}
-
-TEST_F(HostConfigTest, ReadsBackslashesInPathsAsSlashes) {
-    const auto library = home_.Write("Web/Services/sub/Zr_Publicatie.dll");
-    for (const char* map : {"Web\\Services", "Web\\Services\\", "Web/Services/"}) {
-        SCOPED_TRACE(map);
-        const HostConfig config = Read(std::string("[KoltServer]\nWebServicesMap=") + map +
-                                       "\n[WebServices]\nS=1\n[S]\nOmschrijving=s\n"
-                                       "Dll=sub\\Zr_Publicatie.dll\n");
-        ASSERT_EQ(config.services.size(), 1u);
-        EXPECT_TRUE(std::filesystem::equivalent(config.services[0].library, library));
-        EXPECT_EQ(config.services[0].name, "Zr_Publicatie");
-    }
-}
-
-TEST(ServiceName, IsTheFileNameWithoutItsExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/w/Zr_Publicatie.so", "Zr_Publicatie"},
-        {"X.dll", "X"},
-        {"a.b.so", "a.b"},
-        {"/w/noext", "noext"},
-        {".hidden", ".hidden"},
-    };
-    for (const auto& [path, name] : cases) {
-        EXPECT_EQ(ServiceName(path), name) << path;
-    }
 }
 
 TEST_F(HostConfigTest, LoadingExplainsAMissingFileAndAMissingService) {
@@ -116,6 +93,79 @@ TEST_F(HostConfigTest, LoadingExplainsAMissingFileAndAMissingService) {
                 "[KoltServer]\nWebServicesMap=Nowhere\n[WebServices]\nS=1\n"
                 "[S]\nOmschrijving=s\nDll=S.so\n");
     EXPECT_EQ(Names(LoadHostConfig(home_.Path())), std::vector<std::string>{"S"});
+}
+
+TEST_F(HostConfigTest, LoadingRefusesWhatTheStartCheckFindsAndWarnsOfTheRest) {
+    home_.Write("WebServices/S.so");
+    const std::string file = (home_.Path() / "KOLT.INI").string();
+    const std::string services = "[WebServices]\nS=1\n[S]\nOmschrijving=s\nDll=S.so\n";
+    const struct {
+        std::string ini;
+        std::string refusal;  // empty: the load succeeds
+        std::string warnings;
+    } cases[] = {
+        {"[KoltServer]\nPort=8o80\n" + services,
+         file + ":2: [KoltServer] Port = \"8o80\": not an integer", ""},
+        {services + "Port=5432x\n[Log]\nLevel=hoog\n",
+         file + ":8: [Log] Level = \"hoog\": not an integer\n" + file +
+             ":6: [S] Port = \"5432x\": not an integer",
+         ""},
+        {"[WebServices]\nS=1\nT=aan\n[S]\nOmschrijving=s\nDll=S.so\nzomaar\n", "",
+         "koltserver: warning: " + file +
+             ":3: [WebServices] T = \"aan\": not an integer, so the switch is off\n"
+             "koltserver: warning: " +
+             file + ":7: neither [section] nor key=value; the line is ignored\n"},
+        {"[WebServices]\nS=1\nU=1\nV=0\n[S]\nOmschrijving=\nDll=S.so\n"
+         "[U]\nOmschrijving=u\nDll=sub\\U.so\n",
+         file +
+             " names no usable service: [S] does not count: its Omschrijving is empty; [U] "
+             "does not count: " +
+             (home_.Path() / "WebServices/sub/U.so").string() + " does not exist",
+         ""},
+        {"[WebServices]\nS=0\n",
+         file + " names no usable service: [WebServices] switches on no section (a key = 1 "
+                "names a section)",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        home_.Write("KOLT.INI", c.ini);
+        std::ostringstream warnings;
+        try {
+            const HostConfig config = LoadHostConfig(home_.Path(), warnings);
+            EXPECT_EQ(c.refusal, "") << "loaded";
+            EXPECT_EQ(Names(config), std::vector<std::string>{"S"});
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.refusal);
+        }
+        EXPECT_EQ(warnings.str(), c.warnings);
+    }
+}
+
+TEST_F(HostConfigTest, LoadingRefusesACredentialKeyThatIsNoKey) {
+    home_.Write("WebServices/S.so");
+    home_.Write("KOLT.INI", "[WebServices]\nS=1\n[S]\nOmschrijving=s\nDll=S.so\n");
+    const char* saved = std::getenv("KOLT_CREDENTIAL_KEY");
+    const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("KOLT_CREDENTIAL_KEY", "geen-sleutel", 1);
+    std::ostringstream warnings;
+    EXPECT_THROW(
+        {
+            try {
+                LoadHostConfig(home_.Path(), warnings);
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("KOLT_CREDENTIAL_KEY ", 0), 0u) << e.what();
+                throw;
+            }
+        },
+        std::runtime_error);
+    setenv("KOLT_CREDENTIAL_KEY", "0x1234", 1);
+    EXPECT_EQ(Names(LoadHostConfig(home_.Path(), warnings)), std::vector<std::string>{"S"});
+    if (old) {
+        setenv("KOLT_CREDENTIAL_KEY", old->c_str(), 1);
+    } else {
+        unsetenv("KOLT_CREDENTIAL_KEY");
+    }
 }
 
 }  // namespace

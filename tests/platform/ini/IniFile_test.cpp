@@ -84,20 +84,31 @@ TEST_F(IniFileTest, ReadsIntegersAndSwitches) {
         EXPECT_EQ(ini_.ReadInteger(c.section, c.key, -99), c.integer) << c.key;
         EXPECT_EQ(ini_.ReadSwitch(c.section, c.key), c.on) << c.key;
     }
-    EXPECT_TRUE(ini_.ReadBool("WebServices", "Ontbreekt", true));
-    EXPECT_TRUE(ini_.ReadBool("WebServices", "C", true));
-    EXPECT_FALSE(ini_.ReadBool("WebServices", "B", true));
 }
 
-TEST_F(IniFileTest, ListsSectionsAndKeysInFileOrder) {
-    EXPECT_EQ(ini_.Sections(), (std::vector<std::string>{"KoltServer", "log", "WebServices", "A"}));
+TEST_F(IniFileTest, ListsKeysInFileOrder) {
     EXPECT_EQ(ini_.Keys("webservices"), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(ini_.Keys("A"), (std::vector<std::string>{"Omschrijving", "Sleutel"}));
     EXPECT_TRUE(ini_.Keys("Ontbreekt").empty());
-    EXPECT_TRUE(ini_.SectionExists("LOG"));
-    EXPECT_FALSE(ini_.SectionExists("Ontbreekt"));
-    EXPECT_TRUE(ini_.ValueExists("log", "leeg"));
-    EXPECT_FALSE(ini_.ValueExists("log", "Ontbreekt"));
+}
+
+TEST_F(IniFileTest, KnowsTheLineOfEachKeyThatCounts) {
+    EXPECT_EQ(ini_.LineOf("koltserver", "PORT"), 4);  // CR LF ends one line
+    EXPECT_EQ(ini_.LineOf("WebServices", "a"), 12);   // the first of A and a
+    EXPECT_EQ(ini_.LineOf("a", "Sleutel"), 19);
+    EXPECT_EQ(ini_.LineOf("KoltServer", "Extra"), 0);  // in the repeated section
+    EXPECT_EQ(ini_.LineOf("Log", "Ontbreekt"), 0);
+    EXPECT_EQ(ini_.NonIniLines(), std::vector<int>{20});
+}
+
+TEST(IniFileSyntaxTest, ListsTheLinesThatAreNoIniSyntaxAndReadsOnAsBefore) {
+    // A lone CR ends a line as well.
+    const IniFile ini = IniFile::Parse(
+        "vooraf=1\r[S\r\nk=v\n=x\n# hash\n\n  ; comment\n[T]\nok=1\nook zonder teken\n");
+    EXPECT_EQ(ini.NonIniLines(), (std::vector<int>{1, 2, 4, 5, 10}));
+    EXPECT_EQ(ini.ReadString("S", "k", "-"), "v");
+    EXPECT_EQ(ini.LineOf("T", "ok"), 9);
+    EXPECT_TRUE(IniFile::Parse("[A]\nk=v\n").NonIniLines().empty());
 }
 
 TEST(ParseIniIntegerTest, AcceptsDecimalAndHexOnly) {
