@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the SOAP request reader: it must answer a call or a Client fault,
 // never crash, hang or read out of bounds. The first byte chooses the SOAPAction header, so
-// the action check is reached too.
+// the action check is reached too, the charset, and the binding (rpc/encoded or
+// document/literal).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "platform/soap/LiteralRequest.h"
 #include "platform/soap/SoapRequest.h"
 #include "platform/soap/SoapResponse.h"
 #include "service/PublicatieZaroServiceIntf.h"
@@ -20,16 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice & 2) action = "";
     const std::string_view contentType =
         (choice & 4) ? "text/xml; charset=ISO-8859-1" : "text/xml; charset=utf-8";
-    const zr::soap::InterfaceInfo& info = zr::PublicatieZaroServiceInfo();
+    const bool literal = choice & 8;
+    const zr::soap::InterfaceInfo& info =
+        literal ? zr::PublicatieZaroServiceLiteralInfo() : zr::PublicatieZaroServiceInfo();
+    const zr::soap::SoapHttpRequest request{input.substr(1), action, contentType};
     try {
-        const zr::soap::SoapCall call =
-            zr::soap::ParseRequest(info, {input.substr(1), action, contentType});
+        const zr::soap::SoapCall call = literal ? zr::soap::ParseLiteralRequest(info, request)
+                                                : zr::soap::ParseRequest(info, request);
         if (!call.operation || call.arguments.size() != call.operation->parameters.size()) {
             __builtin_trap();
         }
         // What was read goes back out through the writer, which must accept any text.
         for (const std::string& argument : call.arguments) {
-            zr::soap::WriteResponse(info, *call.operation, argument, call.version);
+            if (literal) {
+                zr::soap::WriteLiteralResponse(info, *call.operation, argument);
+            } else {
+                zr::soap::WriteResponse(info, *call.operation, argument, call.version);
+            }
         }
     } catch (const zr::soap::Fault& fault) {
         if (fault.Code() != zr::soap::FaultCode::Client) __builtin_trap();

@@ -1,5 +1,6 @@
 #include "service/FMain.h"
 
+#include "Version.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
 #include "platform/soap/InfoPage.h"
@@ -16,6 +17,14 @@ namespace {
 bool PathStartsWith(std::string_view pathInfo, std::string_view word) {
     if (!pathInfo.empty() && pathInfo.front() == '/') pathInfo.remove_prefix(1);
     return StartsWithIgnoringCase(pathInfo, word);
+}
+
+// The document/literal interface answers on exactly "soap/<name>" and "wsdl/<name>" after the
+// prefix, in any letter case; every other path keeps the rpc interface.
+bool IsLiteralPath(std::string_view pathInfo, std::string_view word) {
+    if (!pathInfo.empty() && pathInfo.front() == '/') pathInfo.remove_prefix(1);
+    return EqualsIgnoringCase(pathInfo,
+                              std::string(word) + "/" + PublicatieZaroServiceLiteralInfo().name);
 }
 
 void LogWeb(std::string_view text) {
@@ -70,10 +79,15 @@ void TWebModule1::WebModuleAfterDispatch(const WebRequest& request) {
 WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     WebModuleBeforeDispatch(request);
     WebResponse response;
-    if (request.method == "POST" && PathStartsWith(request.pathInfo, "soap")) {
-        response = SoapDispatch(request);
+    if (request.method == "POST" && IsLiteralPath(request.pathInfo, "soap")) {
+        response =
+            SoapDispatch(request, PublicatieZaroServiceLiteralInfo(), soap::kDocumentLiteral);
+    } else if (request.method == "POST" && PathStartsWith(request.pathInfo, "soap")) {
+        response = SoapDispatch(request, PublicatieZaroServiceInfo(), soap::kRpcEncoded);
+    } else if (IsLiteralPath(request.pathInfo, "wsdl")) {
+        response = WsdlPublish(request, PublicatieZaroServiceLiteralInfo(), soap::WriteLiteralWsdl);
     } else if (PathStartsWith(request.pathInfo, "wsdl")) {
-        response = WsdlPublish(request);
+        response = WsdlPublish(request, PublicatieZaroServiceInfo(), soap::WriteWsdl);
     } else {
         response = DefaultHandlerAction(request);
     }
@@ -91,14 +105,15 @@ bool TWebModule1::IsHeavy(const WebRequest& request) noexcept {
     return named.find(kList) != std::string_view::npos;
 }
 
-WebResponse TWebModule1::SoapDispatch(const WebRequest& request) {
+WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::InterfaceInfo& info,
+                                      const soap::Binding& binding) {
     const soap::SoapHttpRequest soapRequest{
         request.body,
         request.soapAction ? std::optional<std::string_view>(*request.soapAction) : std::nullopt,
         request.contentType};
     // A new service object, and with it a new worker and connection, for every call.
     WebResponse response =
-        soap::Dispatch(PublicatieZaroServiceInfo(), soapRequest,
+        soap::Dispatch(info, binding, soapRequest,
                        [this, &request](const soap::Operation& operation,
                                         const std::vector<std::string>& arguments) {
                            if (request.report) request.report->operation = operation.name;
@@ -117,17 +132,26 @@ void TWebModule1::SoapAfterDispatch(const WebResponse& response) {
     LogWeb(response.body);
 }
 
-WebResponse TWebModule1::WsdlPublish(const WebRequest& request) const {
-    const soap::InterfaceInfo& info = PublicatieZaroServiceInfo();
-    return WebResponse{
-        200, "text/xml; charset=utf-8",
-        soap::WriteWsdl(info, targetNamespace_,
-                        soap::ServiceLocation(request.host, request.scriptName, info))};
+WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
+                                     WsdlWriter write) const {
+    return WebResponse{200, "text/xml; charset=utf-8",
+                       write(info, targetNamespace_,
+                             soap::ServiceLocation(request.host, request.scriptName, info))};
 }
 
 WebResponse TWebModule1::DefaultHandlerAction(const WebRequest& request) const {
-    return WebResponse{200, "text/html; charset=utf-8",
-                       soap::WriteInfoPage({&PublicatieZaroServiceInfo()}, request.scriptName)};
+    std::string description;
+    if (const auto configuratie = Configuratie::Huidige()) {
+        if (const TWebService* service = configuratie->KiesWebService(settings_.dllNaam)) {
+            description = service->Omschrijving;
+        }
+    }
+    return WebResponse{
+        200, "text/html; charset=utf-8",
+        soap::WriteInfoPage(description, kDllVersie,
+                            {{&PublicatieZaroServiceInfo(), "rpc/encoded"},
+                             {&PublicatieZaroServiceLiteralInfo(), "document/literal"}},
+                            request.scriptName)};
 }
 
 }  // namespace zr

@@ -46,6 +46,8 @@ inline constexpr const char* kPlaceholderNamespace = "http://tempuri.org/";
 
 // One web module: loads the configuration when created and answers requests by path:
 // POST soap* to the SOAP dispatcher, wsdl* to the WSDL, anything else to the service page.
+// "soap/IPublicatieZaroServiceLiteral" and "wsdl/IPublicatieZaroServiceLiteral" exactly (any
+// letter case) are the document/literal binding's.
 // Used by one request at a time (the pool hands it out).
 class TWebModule1 {
   public:
@@ -73,9 +75,13 @@ class TWebModule1 {
     void WebModuleBeforeDispatch(const WebRequest& request);
     void WebModuleAfterDispatch(const WebRequest& request);
     void LogRequest(const WebRequest& request);
-    WebResponse SoapDispatch(const WebRequest& request);
+    using WsdlWriter = std::string (*)(const soap::InterfaceInfo&, std::string_view targetNamespace,
+                                       std::string_view location);
+    WebResponse SoapDispatch(const WebRequest& request, const soap::InterfaceInfo& info,
+                             const soap::Binding& binding);
     void SoapAfterDispatch(const WebResponse& response);
-    WebResponse WsdlPublish(const WebRequest& request) const;
+    WebResponse WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
+                            WsdlWriter write) const;
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
 
     const WebModuleSettings& settings_;

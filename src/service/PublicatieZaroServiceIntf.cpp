@@ -1,20 +1,31 @@
 #include "service/PublicatieZaroServiceIntf.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace zr {
 
 namespace {
 constexpr const char* kLijst = "zr_getpublicatie_lijst";
 constexpr const char* kDetail = "zr_getpublicatie_detail";
+
+soap::InterfaceInfo Published(std::string name) {
+    // "urn:" + the unit name + "-" + the first interface's name, as its clients know it.
+    return {
+        std::move(name),
+        "urn:PublicatieZaroServiceIntf-IPublicatieZaroService",
+        {{kLijst, {"PcsDatumVanaf", "PcsDatumTotMet"}}, {kDetail, {"PcsSleutel", "PcsModule"}}}};
+}
 }  // namespace
 
 const soap::InterfaceInfo& PublicatieZaroServiceInfo() {
-    // The namespace is "urn:" + the unit name + "-" + the interface name, as clients know it.
-    static const soap::InterfaceInfo info{
-        "IPublicatieZaroService",
-        "urn:PublicatieZaroServiceIntf-IPublicatieZaroService",
-        {{kLijst, {"PcsDatumVanaf", "PcsDatumTotMet"}}, {kDetail, {"PcsSleutel", "PcsModule"}}}};
+    static const soap::InterfaceInfo info = Published("IPublicatieZaroService");
+    return info;
+}
+
+const soap::InterfaceInfo& PublicatieZaroServiceLiteralInfo() {
+    // The same operations, namespace and SOAP actions, so a client can move between the two.
+    static const soap::InterfaceInfo info = Published("IPublicatieZaroServiceLiteral");
     return info;
 }
 

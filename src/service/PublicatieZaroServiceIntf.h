@@ -20,6 +20,9 @@ class IPublicatieZaroService {
 // The interface as it is published: "urn:PublicatieZaroServiceIntf-IPublicatieZaroService" with
 // its two operations and their parameters in declaration order.
 const soap::InterfaceInfo& PublicatieZaroServiceInfo();
+// The same interface under the name "IPublicatieZaroServiceLiteral", for its document/literal
+// binding.
+const soap::InterfaceInfo& PublicatieZaroServiceLiteralInfo();
 
 // Calls the method the operation names with the arguments in parameter order. Throws
 // std::logic_error for an operation that is not one of the interface's.

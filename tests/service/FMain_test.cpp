@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "service/ServiceHome.h"
 
 namespace zr {
@@ -39,7 +40,7 @@ class WebModuleTest : public ::testing::Test {
 };
 
 TEST_F(WebModuleTest, DispatchesByPath) {
-    enum Kind { Soap, Wsdl, Page };
+    enum Kind { Soap, LiteralSoap, Wsdl, LiteralWsdl, Page };
     const struct {
         const char* method;
         const char* path;
@@ -49,6 +50,14 @@ TEST_F(WebModuleTest, DispatchesByPath) {
         {"POST", "/soap", Soap},
         {"POST", "/SOAP/x", Soap},
         {"POST", "/soapy", Soap},
+        {"POST", "/soap/IPublicatieZaroServiceLiteral", LiteralSoap},
+        {"POST", "/SOAP/ipublicatiezaroserviceliteral", LiteralSoap},
+        {"POST", "/soap/IPublicatieZaroServiceLiteral/", Soap},
+        {"POST", "/soap/IPublicatieZaroServiceLiteralX", Soap},
+        {"GET", "/soap/IPublicatieZaroServiceLiteral", Page},
+        {"GET", "/wsdl/IPublicatieZaroServiceLiteral", LiteralWsdl},
+        {"POST", "/WSDL/IPUBLICATIEZAROSERVICELITERAL", LiteralWsdl},
+        {"GET", "/wsdl/IPublicatieZaroServiceLiteral.wsdl", Wsdl},
         {"GET", "/soap/IPublicatieZaroService", Page},
         {"GET", "/wsdl", Wsdl},
         {"GET", "/wsdl/IPublicatieZaroService", Wsdl},
@@ -62,21 +71,48 @@ TEST_F(WebModuleTest, DispatchesByPath) {
     TWebModule1 module(settings);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);
-        const WebResponse response = module.Dispatch(Request(c.method, c.path, "<x"));
+        // An rpc call: the rpc endpoint answers it, the literal one refuses its parameters.
+        const WebResponse response = module.Dispatch(Request(c.method, c.path, kLijstCall));
         switch (c.kind) {
             case Soap:
-                EXPECT_EQ(response.contentType, "text/xml; charset=utf-8");
-                EXPECT_NE(response.body.find("SOAP-ENV:Client"), std::string::npos);
+                EXPECT_EQ(response.status, 200);
+                EXPECT_NE(response.body.find("<return xsi:type=\"xsd:string\">"),
+                          std::string::npos);
+                break;
+            case LiteralSoap:
+                EXPECT_EQ(response.status, 500);
+                EXPECT_NE(response.body.find("Expected element '{urn:PublicatieZaroServiceIntf-"
+                                             "IPublicatieZaroService}PcsDatumVanaf'"),
+                          std::string::npos)
+                    << response.body;
                 break;
             case Wsdl:
+            case LiteralWsdl:
                 EXPECT_EQ(response.status, 200);
-                EXPECT_NE(response.body.find("<definitions"), std::string::npos);
+                EXPECT_NE(response.body.find(c.kind == Wsdl ? "<soap:binding style=\"rpc\""
+                                                            : "<soap:binding style=\"document\""),
+                          std::string::npos);
                 break;
             case Page:
                 EXPECT_EQ(response.status, 200);
                 EXPECT_EQ(response.contentType, "text/html; charset=utf-8");
                 EXPECT_NE(response.body.find("IPublicatieZaroService"), std::string::npos);
         }
+    }
+}
+
+TEST_F(WebModuleTest, TheServicePageShowsTheConfiguredDescriptionVersionAndBothInterfaces) {
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    WebRequest request = Request("GET", "/");
+    request.scriptName = "/Zr_Publicatie";
+    const std::string page = module.Dispatch(request).body;
+    for (const std::string& expected :
+         {std::string("<h1>Publicatie van vergunningen</h1>"),
+          "<p>Version " + std::string(kDllVersie) + "</p>",
+          std::string("href=\"/Zr_Publicatie/wsdl/IPublicatieZaroService\""),
+          std::string("href=\"/Zr_Publicatie/wsdl/IPublicatieZaroServiceLiteral\"")}) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
     }
 }
 

@@ -24,6 +24,30 @@ std::string EnvelopeStart(SoapVersion version) {
 
 constexpr std::string_view kEnvelopeEnd = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
+// The Body's content and the envelope's end: <NS1:<operation>Response> in the interface's
+// namespace holding the result as escaped text in the element named resultTag.
+void AppendResult(std::string& out, const InterfaceInfo& info, const Operation& operation,
+                  std::string_view responseAttributes, std::string_view resultTag,
+                  std::string_view resultAttributes, std::string_view result) {
+    out += "<NS1:";
+    out += operation.name;
+    out += "Response xmlns:NS1=\"";
+    out += EscapeAttribute(info.ns);
+    out += '"';
+    out += responseAttributes;
+    out += "><";
+    out += resultTag;
+    out += resultAttributes;
+    out += '>';
+    AppendEscaped(out, result);
+    out += "</";
+    out += resultTag;
+    out += "></NS1:";
+    out += operation.name;
+    out += "Response>";
+    out += kEnvelopeEnd;
+}
+
 }  // namespace
 
 const char* ContentType(SoapVersion version) {
@@ -40,18 +64,19 @@ std::string WriteResponse(const InterfaceInfo& info, const Operation& operation,
     encodingStyle += '"';
     out += "<SOAP-ENV:Body";
     if (version == SoapVersion::Soap11) out += encodingStyle;
-    out += "><NS1:";
-    out += operation.name;
-    out += "Response xmlns:NS1=\"";
-    out += EscapeAttribute(info.ns);
-    out += '"';
-    if (version == SoapVersion::Soap12) out += encodingStyle;
-    out += "><return xsi:type=\"xsd:string\">";
-    AppendEscaped(out, result);
-    out += "</return></NS1:";
-    out += operation.name;
-    out += "Response>";
-    out += kEnvelopeEnd;
+    out += '>';
+    AppendResult(out, info, operation, version == SoapVersion::Soap12 ? encodingStyle : "",
+                 "return", " xsi:type=\"xsd:string\"", result);
+    return out;
+}
+
+std::string WriteLiteralResponse(const InterfaceInfo& info, const Operation& operation,
+                                 std::string_view result) {
+    std::string out = kXmlDeclaration;
+    out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"";
+    out += kEnvelope11Ns;
+    out += "\"><SOAP-ENV:Body>";
+    AppendResult(out, info, operation, "", "NS1:return", "", result);
     return out;
 }
 

@@ -18,6 +18,12 @@ const char* ContentType(SoapVersion version);
 std::string WriteResponse(const InterfaceInfo& info, const Operation& operation,
                           std::string_view result, SoapVersion version = SoapVersion::Soap11);
 
+// The answer to a document/literal call, SOAP 1.1: <operation>Response in the interface's
+// namespace holding the result as escaped text in the element "return" of the same namespace;
+// no encoding style and no xsi:type.
+std::string WriteLiteralResponse(const InterfaceInfo& info, const Operation& operation,
+                                 std::string_view result);
+
 // A fault: Client/Server in SOAP 1.1, Sender/Receiver in SOAP 1.2, with the message as its text.
 std::string WriteFault(FaultCode code, std::string_view message,
                        SoapVersion version = SoapVersion::Soap11);

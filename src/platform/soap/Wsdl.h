@@ -18,4 +18,11 @@ std::string ServiceLocation(std::string_view host, std::string_view prefix,
 std::string WriteWsdl(const InterfaceInfo& info, std::string_view targetNamespace,
                       std::string_view location);
 
+// The same description bound document/literal wrapped (SOAP 1.1, WS-I Basic Profile 1.1): a
+// schema in the interface's namespace, elementFormDefault qualified, with the wrapper
+// "<operation>" of the parameters and "<operation>Response" of "return", all xsd:string; each
+// message has the one part "parameters" naming its wrapper element.
+std::string WriteLiteralWsdl(const InterfaceInfo& info, std::string_view targetNamespace,
+                             std::string_view location);
+
 }  // namespace zr::soap

@@ -11,6 +11,7 @@ namespace zr::soap {
 namespace {
 
 using test::TestInterface;
+using test::TestLiteralInterface;
 
 const std::string kDetailCall =
     "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
@@ -98,6 +99,44 @@ TEST(SoapDispatcherTest, FaultsSpeakTheRequestsSoapVersionOnceItsEnvelopeIsRead)
         EXPECT_EQ(answer.contentType, ContentType(c.version));
         EXPECT_EQ(answer.body, WriteFault(FaultCode::Client, c.message, c.version));
     }
+}
+
+TEST(SoapDispatcherTest, TheLiteralBindingReadsAndAnswersLiteralAndFaultsInSoap11) {
+    const std::string ns = "urn:PublicatieZaroServiceIntf-IPublicatieZaroService";
+    const std::string call =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+        "<n:zr_getpublicatie_detail xmlns:n=\"" +
+        ns +
+        "\"><n:PcsSleutel>12</n:PcsSleutel><n:PcsModule>B</n:PcsModule>"
+        "</n:zr_getpublicatie_detail></s:Body></s:Envelope>";
+    std::vector<std::string> seen;
+    const Invoker invoke = [&](const Operation&, const std::vector<std::string>& arguments) {
+        seen = arguments;
+        return std::string("<r/>");
+    };
+    const HttpAnswer answer = Dispatch(TestLiteralInterface(), kDocumentLiteral,
+                                       SoapHttpRequest{call, std::nullopt, "text/xml"}, invoke);
+    EXPECT_EQ(seen, (std::vector<std::string>{"12", "B"}));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8");
+    EXPECT_EQ(answer.body, WriteLiteralResponse(TestLiteralInterface(),
+                                                TestLiteralInterface().operations[1], "<r/>"));
+
+    const std::string soap12 =
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>";
+    const HttpAnswer refused = Dispatch(TestLiteralInterface(), kDocumentLiteral,
+                                        SoapHttpRequest{soap12, std::nullopt, ""}, invoke);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_EQ(refused.contentType, "text/xml; charset=utf-8");
+    EXPECT_NE(refused.body.find("<faultcode>SOAP-ENV:Client</faultcode>"), std::string::npos);
+
+    const HttpAnswer failed =
+        Dispatch(TestLiteralInterface(), kDocumentLiteral, SoapHttpRequest{call, std::nullopt, ""},
+                 [](const Operation&, const std::vector<std::string>&) -> std::string {
+                     throw std::runtime_error("no such table: X");
+                 });
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, WriteFault(FaultCode::Server, "no such table: X"));
 }
 
 TEST(SoapDispatcherTest, ATooLargeBodyIsRefusedWith413BeforeTheInvoker) {

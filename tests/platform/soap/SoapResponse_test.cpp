@@ -44,6 +44,28 @@ TEST(SoapResponseTest, AParserReadsBackTheDocumentCharacterForCharacter) {
     EXPECT_EQ(std::string(ret.child_value()), document);
 }
 
+TEST(LiteralResponseTest, WritesTheResultInTheQualifiedReturnWithoutEncoding) {
+    const std::string document = "<?xml version=\"1.0\"?>\r\n<D>\xC3\xA9 &amp;</D>";
+    const std::string response =
+        WriteLiteralResponse(TestInterface(), TestInterface().operations[0], document);
+    EXPECT_EQ(response,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+              "<SOAP-ENV:Body><NS1:zr_getpublicatie_lijstResponse "
+              "xmlns:NS1=\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService\"><NS1:return>"
+              "&lt;?xml version=\"1.0\"?&gt;&#13;\n&lt;D&gt;\xC3\xA9 &amp;amp;&lt;/D&gt;"
+              "</NS1:return></NS1:zr_getpublicatie_lijstResponse></SOAP-ENV:Body>"
+              "</SOAP-ENV:Envelope>");
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(response.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+    EXPECT_EQ(std::string(parsed
+                              .first_element_by_path("SOAP-ENV:Envelope/SOAP-ENV:Body/"
+                                                     "NS1:zr_getpublicatie_lijstResponse/"
+                                                     "NS1:return")
+                              .child_value()),
+              document);
+}
+
 TEST(SoapFaultTest, WritesSoap11Faults) {
     const struct {
         FaultCode code;

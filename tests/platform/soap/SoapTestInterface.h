@@ -14,4 +14,11 @@ inline const InterfaceInfo& TestInterface() {
     return info;
 }
 
+// The same interface under the name of its document/literal binding.
+inline const InterfaceInfo& TestLiteralInterface() {
+    static const InterfaceInfo info{"IPublicatieZaroServiceLiteral", TestInterface().ns,
+                                    TestInterface().operations};
+    return info;
+}
+
 }  // namespace zr::soap::test

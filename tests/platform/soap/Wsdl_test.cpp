@@ -10,6 +10,7 @@ namespace zr::soap {
 namespace {
 
 using test::TestInterface;
+using test::TestLiteralInterface;
 
 class WsdlTest : public ::testing::Test {
   protected:
@@ -64,6 +65,8 @@ TEST_F(WsdlTest, DescribesEachOperationRpcEncoded) {
         EXPECT_EQ(Query((binding + "/soap:operation/@soapAction").c_str()),
                   "urn:PublicatieZaroServiceIntf-IPublicatieZaroService#" + operation.name);
         for (const char* direction : {"input", "output"}) {
+            // WSDL 1.1 allows the message attribute in the port type only.
+            EXPECT_EQ(Count((binding + "/" + direction + "[@message]").c_str()), 0u);
             const std::string body = binding + "/" + direction + "/soap:body";
             EXPECT_EQ(Query((body + "/@use").c_str()), "encoded");
             EXPECT_EQ(Query((body + "/@encodingStyle").c_str()),
@@ -96,17 +99,107 @@ TEST(WsdlEscapingTest, AHostileHostHeaderStaysInsideTheAttribute) {
     EXPECT_TRUE(document.select_nodes("//x").empty());
 }
 
-TEST(InfoPageTest, ListsTheInterfaceWithItsOperationsAndWsdlLink) {
-    const std::string page = WriteInfoPage({&TestInterface()}, "/Zr_Publicatie.dll");
-    EXPECT_NE(page.find("<td>IPublicatieZaroService</td>"), std::string::npos) << page;
-    EXPECT_NE(page.find("zr_getpublicatie_lijst<br>zr_getpublicatie_detail"), std::string::npos);
-    EXPECT_NE(page.find("<a href=\"/Zr_Publicatie.dll/wsdl/IPublicatieZaroService\">WSDL</a>"),
-              std::string::npos);
-    EXPECT_NE(page.find("POST /Zr_Publicatie.dll/soap/IPublicatieZaroService"), std::string::npos);
+class LiteralWsdlTest : public WsdlTest {
+  protected:
+    void SetUp() override {
+        text_ = WriteLiteralWsdl(TestLiteralInterface(), "http://example.org/ns?a=1&b=2",
+                                 "http://host/soap/IPublicatieZaroServiceLiteral");
+        ASSERT_TRUE(document_.load_string(text_.c_str())) << text_;
+    }
+    // The schema's global element of that name.
+    std::string Element(const std::string& name) const {
+        return "/definitions/types/xs:schema/xs:element[@name='" + name + "']";
+    }
+};
+
+TEST_F(LiteralWsdlTest, NamesEverythingAfterTheInterface) {
+    EXPECT_EQ(Query("/definitions/@targetNamespace"), "http://example.org/ns?a=1&b=2");
+    EXPECT_EQ(Query("/definitions/service/@name"), "IPublicatieZaroServiceLiteralservice");
+    EXPECT_EQ(Query("/definitions/service/port/@name"), "IPublicatieZaroServiceLiteralPort");
+    EXPECT_EQ(Query("/definitions/service/port/@binding"),
+              "tns:IPublicatieZaroServiceLiteralbinding");
+    EXPECT_EQ(Query("/definitions/service/port/soap:address/@location"),
+              "http://host/soap/IPublicatieZaroServiceLiteral");
+    EXPECT_EQ(Query("/definitions/binding/@name"), "IPublicatieZaroServiceLiteralbinding");
+    EXPECT_EQ(Query("/definitions/binding/@type"), "tns:IPublicatieZaroServiceLiteral");
+    EXPECT_EQ(Query("/definitions/portType/@name"), "IPublicatieZaroServiceLiteral");
+    EXPECT_EQ(Query("/definitions/binding/soap:binding/@style"), "document");
+}
+
+TEST_F(LiteralWsdlTest, TheSchemaHoldsAWrapperPerOperationAndItsResponse) {
+    EXPECT_EQ(Query("/definitions/types/xs:schema/@targetNamespace"),
+              "urn:PublicatieZaroServiceIntf-IPublicatieZaroService");
+    EXPECT_EQ(Query("/definitions/types/xs:schema/@elementFormDefault"), "qualified");
+    EXPECT_EQ(std::string(document_.child("definitions").attribute("xmlns:ns1").value()),
+              "urn:PublicatieZaroServiceIntf-IPublicatieZaroService");
+    EXPECT_EQ(Count("/definitions/types/xs:schema/*"), 2 * TestInterface().operations.size());
+    for (const Operation& operation : TestInterface().operations) {
+        SCOPED_TRACE(operation.name);
+        const struct {
+            std::string element;
+            std::vector<std::string> children;
+            std::string message;
+        } wrappers[] = {
+            {operation.name, operation.parameters, operation.name + "Request"},
+            {operation.name + "Response", {"return"}, operation.name + "Response"},
+        };
+        for (const auto& w : wrappers) {
+            const std::string sequence = Element(w.element) + "/xs:complexType/xs:sequence";
+            ASSERT_EQ(Count((sequence + "/xs:element").c_str()), w.children.size());
+            for (std::size_t i = 0; i < w.children.size(); ++i) {
+                const std::string child = sequence + "/xs:element[" + std::to_string(i + 1) + "]";
+                EXPECT_EQ(Query((child + "/@name").c_str()), w.children[i]);
+                EXPECT_EQ(Query((child + "/@type").c_str()), "xs:string");
+            }
+            const std::string part = "/definitions/message[@name='" + w.message + "']/part";
+            ASSERT_EQ(Count(part.c_str()), 1u);
+            EXPECT_EQ(Query((part + "/@name").c_str()), "parameters");
+            EXPECT_EQ(Query((part + "/@element").c_str()), "ns1:" + w.element);
+        }
+        const std::string binding =
+            "/definitions/binding/operation[@name='" + operation.name + "']";
+        EXPECT_EQ(Query((binding + "/soap:operation/@soapAction").c_str()),
+                  "urn:PublicatieZaroServiceIntf-IPublicatieZaroService#" + operation.name);
+        EXPECT_EQ(Query((binding + "/soap:operation/@style").c_str()), "document");
+        for (const char* direction : {"input", "output"}) {
+            const std::string body = binding + "/" + direction + "/soap:body";
+            ASSERT_EQ(Count(body.c_str()), 1u);
+            EXPECT_EQ(Query((body + "/@use").c_str()), "literal");
+        }
+    }
+}
+
+TEST(InfoPageTest, ShowsDescriptionVersionAndEveryInterfaceWithItsLinks) {
+    const std::string page = WriteInfoPage(
+        "Publicatie <vergunningen>", "3.1.2.1",
+        {{&TestInterface(), "rpc/encoded"}, {&TestLiteralInterface(), "document/literal"}},
+        "/Zr_Publicatie.dll");
+    for (const std::string expected : {
+             "<title>Publicatie &lt;vergunningen&gt;</title>",
+             "<h1>Publicatie &lt;vergunningen&gt;</h1>",
+             "<p>Version 3.1.2.1</p>",
+             "<tr><td>IPublicatieZaroService</td><td>rpc/encoded</td>"
+             "<td>zr_getpublicatie_lijst<br>zr_getpublicatie_detail</td>"
+             "<td>POST /Zr_Publicatie.dll/soap/IPublicatieZaroService</td>"
+             "<td><a href=\"/Zr_Publicatie.dll/wsdl/IPublicatieZaroService\">WSDL</a></td></tr>",
+             "<tr><td>IPublicatieZaroServiceLiteral</td><td>document/literal</td>"
+             "<td>zr_getpublicatie_lijst<br>zr_getpublicatie_detail</td>"
+             "<td>POST /Zr_Publicatie.dll/soap/IPublicatieZaroServiceLiteral</td>"
+             "<td><a href=\"/Zr_Publicatie.dll/wsdl/IPublicatieZaroServiceLiteral\">WSDL</a>"
+             "</td></tr>",
+         }) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+    }
+}
+
+TEST(InfoPageTest, WithoutDescriptionTheTitleIsWebServices) {
+    const std::string page = WriteInfoPage("", "1", {{&TestInterface(), "rpc/encoded"}}, "");
+    EXPECT_NE(page.find("<h1>Web Services</h1>"), std::string::npos) << page;
 }
 
 TEST(InfoPageTest, EscapesThePrefix) {
-    const std::string page = WriteInfoPage({&TestInterface()}, "/\"><script>");
+    const std::string page =
+        WriteInfoPage("d", "1", {{&TestInterface(), "rpc/encoded"}}, "/\"><script>");
     EXPECT_EQ(page.find("<script>"), std::string::npos);
 }
 
