@@ -4,10 +4,14 @@
 #include <charconv>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "data/ConnectieOorzaak.h"
+#include "data/ConnectieSleutels.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/ULog.h"
+#include "platform/db/Credentials.h"
 
 namespace zr {
 namespace {
@@ -29,11 +33,21 @@ std::string PortTekst(int port) {
     return std::to_string(port);
 }
 
-std::string PostgresParameters(const TWebService& service, bool sslVerplicht) {
+std::filesystem::path InProgrammaMap(const std::string& pad) {
+    const std::filesystem::path p(pad);
+    if (p.is_absolute()) return p;
+    return Configuratie::ProgrammaMap() / p;
+}
+
+std::string PostgresParameters(const TWebService& service, TConnectionKind kind) {
     std::string s = "host=" + LibpqWaarde(service.Host) +
                     " port=" + LibpqWaarde(PortTekst(service.Port)) +
                     " dbname=" + LibpqWaarde(service.Database);
-    if (sslVerplicht) s += " sslmode='require'";
+    const std::string sslMode = SslModeVan(service, kind);
+    if (!sslMode.empty()) s += " sslmode=" + LibpqWaarde(sslMode);
+    if (!service.SslRootCert.empty()) {
+        s += " sslrootcert=" + LibpqWaarde(InProgrammaMap(service.SslRootCert).string());
+    }
     return s;
 }
 
@@ -47,12 +61,6 @@ std::string OdbcParameters(std::string_view driver, std::string_view rest) {
     s += "};";
     s += rest;
     return s;
-}
-
-std::filesystem::path SqliteBestand(const std::string& database) {
-    const std::filesystem::path pad(database);
-    if (pad.is_absolute()) return pad;
-    return Configuratie::ProgrammaMap() / pad;
 }
 
 // One attempt under one user name; throws on failure.
@@ -82,21 +90,46 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
 }
 
 std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& parameters,
-                                              const TWebService& service,
+                                              const TWebService& service, TConnectionKind kind,
                                               const std::string& alternatieveGebruiker,
                                               const ConnectieOpener& opener) {
     Log(1, "open connectie");
-    try {
-        return Probeer(parameters, service.UserRaw, service.Password, opener);
-    } catch (const std::exception&) {
-        // The file may hold the user in clear or enciphered: try the deciphered form once.
-    }
-    try {
-        return Probeer(parameters, alternatieveGebruiker, service.Password, opener);
-    } catch (const std::exception&) {
-        // The cause is deliberately not logged: driver messages may echo the credentials.
-    }
+    std::unique_ptr<db::Connection> connectie;
+    std::optional<db::DbError> laatsteFout;
+    const auto poging = [&](AanmeldGeheugen::Vorm vorm) {
+        // The file may hold the user in clear or enciphered: as written first, then deciphered.
+        const std::string& user =
+            vorm == AanmeldGeheugen::Vorm::AlsGeschreven ? service.UserRaw : alternatieveGebruiker;
+        try {
+            connectie = Probeer(parameters, user, service.Password, opener);
+            return AanmeldGeheugen::Uitkomst::Gelukt;
+        } catch (const db::DbError& e) {
+            // Driver messages may echo the credentials of the attempt.
+            laatsteFout.emplace(
+                db::RemoveCredentials(e.what(), ConnectString(parameters, user, service.Password)),
+                "", "", e.SqlState());
+        } catch (const std::exception& e) {
+            laatsteFout.emplace(
+                db::RemoveCredentials(e.what(), ConnectString(parameters, user, service.Password)));
+        }
+        return IsAanmeldFout(*laatsteFout) ? AanmeldGeheugen::Uitkomst::Geweigerd
+                                           : AanmeldGeheugen::Uitkomst::Mislukt;
+    };
+    // An entry not read from a file (tests) has no memory of its own: every call tries both.
+    AanmeldGeheugen eenmalig;
+    AanmeldGeheugen& geheugen = service.Aanmelding ? *service.Aanmelding : eenmalig;
+    if (geheugen.Aanmelden(poging)) return connectie;
     Log(1, "fout met het maken van een connectie");
+    if (laatsteFout) {
+        Log(1, OorzaakRegel(service, laatsteFout->what(), laatsteFout->SqlState(),
+                            SleutelsVoorFout(kind, *laatsteFout)));
+    } else {
+        Log(1, OorzaakRegel(service,
+                            "no login attempted: the database refused the user name and password "
+                            "less than " +
+                                std::to_string(AanmeldGeheugen::kPauze.count()) + " s ago",
+                            "", "User, Password"));
+    }
     return nullptr;
 }
 
@@ -127,35 +160,51 @@ bool IsPostgresKind(TConnectionKind kind) {
 
 bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
                             ConnectieParameters& out) {
+    if (kind == TConnectionKind::ckOnbekend) {
+        Log(1, "Inifile niet goed gedefinieerd");
+        Log(1, OorzaakRegel(service,
+                            "Driver '" + service.Driver +
+                                "' is none of Ora, Ora TNS, Ora NET, sql, MSS, PGS, PGR, SQLite",
+                            "", "Driver"));
+        return false;
+    }
+    if (const auto fout = ControleerSleutels(service, kind)) {
+        Log(1, "Inifile niet goed gedefinieerd");
+        Log(1, OorzaakRegel(service, fout->reden, "", fout->sleutel));
+        return false;
+    }
+    const std::string attributen = OdbcAttributenTekst(service.OdbcAttributes);
     switch (kind) {
         case TConnectionKind::ckOraTns:
             out.engine = db::Engine::Odbc;
             out.connectString = OdbcParameters(OdbcDriver(service, kOracleOdbcDriver),
-                                               "DBQ=" + OdbcWaarde(service.Database));
+                                               "DBQ=" + OdbcWaarde(service.Database) + attributen);
             return true;
         case TConnectionKind::ckOraNet:
             out.engine = db::Engine::Odbc;
-            out.connectString = OdbcParameters(
-                OdbcDriver(service, kOracleOdbcDriver),
-                "DBQ=" + OdbcWaarde("//" + service.Host + ":" + PortTekst(service.Port) + "/" +
-                                    service.Database));
+            out.connectString =
+                OdbcParameters(OdbcDriver(service, kOracleOdbcDriver),
+                               "DBQ=" +
+                                   OdbcWaarde("//" + service.Host + ":" + PortTekst(service.Port) +
+                                              "/" + service.Database) +
+                                   attributen);
             return true;
         case TConnectionKind::ckSqlServer: {
             std::string server = service.Host;
             if (!service.Instance.empty()) server += "\\" + service.Instance;
             out.engine = db::Engine::Odbc;
-            out.connectString = OdbcParameters(
-                OdbcDriver(service, kSqlServerOdbcDriver),
-                "SERVER=" + OdbcWaarde(server) + ";DATABASE=" + OdbcWaarde(service.Database));
+            out.connectString = OdbcParameters(OdbcDriver(service, kSqlServerOdbcDriver),
+                                               "SERVER=" + OdbcWaarde(server) + ";DATABASE=" +
+                                                   OdbcWaarde(service.Database) + attributen);
             return true;
         }
         case TConnectionKind::ckPgs:
         case TConnectionKind::ckPgr:
             out.engine = db::Engine::Postgres;
-            out.connectString = PostgresParameters(service, kind == TConnectionKind::ckPgr);
+            out.connectString = PostgresParameters(service, kind);
             return true;
         case TConnectionKind::ckSqlite: {
-            const std::string bestand = SqliteBestand(service.Database).string();
+            const std::string bestand = InProgrammaMap(service.Database).string();
             out.engine = db::Engine::Sqlite;
             out.databaseFile = bestand;
             out.connectString = "db=\"" + bestand + "\"";
@@ -164,7 +213,6 @@ bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
         case TConnectionKind::ckOnbekend:
             break;
     }
-    Log(1, "Inifile niet goed gedefinieerd");
     return false;
 }
 
@@ -218,7 +266,7 @@ std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConne
         Log(3, "maak connectie");
         ConnectieParameters parameters;
         if (!ZetConnectieParameters(service, kind, parameters)) return nullptr;
-        return OpenConnectie(parameters, service, service.User, opener);
+        return OpenConnectie(parameters, service, kind, service.User, opener);
     } catch (const std::exception&) {
         // Only the log can fail here (an unwritable file); the caller sees "not connected".
         return nullptr;

@@ -48,6 +48,10 @@ TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gele
     service.User = Decrypt(service.UserRaw, key);
     service.Password = Decrypt(ini.ReadString(section, "Password", ""), key);
     service.OdbcDriver = ini.ReadString(section, "OdbcDriver", "");
+    service.OdbcAttributes = ini.ReadString(section, "OdbcAttributes", "");
+    service.SslMode = ini.ReadString(section, "SslMode", "");
+    service.SslRootCert = PortablePath(ini.ReadString(section, "SslRootCert", ""));
+    service.Aanmelding = std::make_shared<AanmeldGeheugen>();
     return service;
 }
 

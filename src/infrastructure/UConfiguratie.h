@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "infrastructure/AanmeldGeheugen.h"
 #include "platform/ini/KoltIni.h"
 
 namespace zr {
@@ -26,6 +27,14 @@ struct TWebService {
     std::string UserRaw;     // as written in the file
     std::string OdbcDriver;  // optional ODBC driver name for the Oracle and SQL Server kinds
     std::string Section;     // the INI section it was read from
+    // Optional ODBC attributes for the Oracle and SQL Server kinds, "name=value;name=value".
+    std::string OdbcAttributes;
+    // Optional PostgreSQL TLS settings; an empty SslMode keeps the kind's default.
+    std::string SslMode;
+    std::string SslRootCert;
+    // The login memory of this entry, shared by every call of the configuration snapshot that
+    // read it; null for an entry that was not read from a file.
+    std::shared_ptr<AanmeldGeheugen> Aanmelding;
 };
 
 // The settings of KOLT.INI. Immutable once loaded: a reload builds a new object.

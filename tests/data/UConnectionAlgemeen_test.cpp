@@ -42,8 +42,12 @@ TEST(BepaalConnectionKind, LogsTheDriverTextAtLevelThree) {
 }
 
 TWebService Service(std::string host, int port, std::string instance, std::string database,
-                    std::string odbcDriver = "") {
+                    std::string odbcDriver = "", std::string odbcAttributes = "",
+                    std::string sslMode = "", std::string sslRootCert = "") {
     TWebService s;
+    s.OdbcAttributes = std::move(odbcAttributes);
+    s.SslMode = std::move(sslMode);
+    s.SslRootCert = std::move(sslRootCert);
     s.Host = std::move(host);
     s.Port = port;
     s.Instance = std::move(instance);
@@ -76,6 +80,22 @@ TEST(ZetConnectieParameters, ComposesTheAddressPerKind) {
          "host='pg' port='5432' dbname='zaro'"},
         {TConnectionKind::ckPgr, Service("pg", 6432, "", "zaro"), db::Engine::Postgres,
          "host='pg' port='6432' dbname='zaro' sslmode='require'"},
+        // Optional attributes follow the address, values braced where ODBC needs it.
+        {TConnectionKind::ckSqlServer,
+         Service("h", 1, "", "z", "",
+                 " Encrypt = yes;TrustServerCertificate=no;"
+                 "ApplicationIntent=ReadOnly;X={a;b}}c};"),
+         db::Engine::Odbc,
+         "DRIVER={ODBC Driver 18 for SQL Server};SERVER=h;DATABASE=z;Encrypt=yes;"
+         "TrustServerCertificate=no;ApplicationIntent=ReadOnly;X={a;b}}c}"},
+        {TConnectionKind::ckOraNet, Service("o", 1521, "", "S", "", "BTD=T"), db::Engine::Odbc,
+         "DRIVER={Oracle};DBQ=//o:1521/S;BTD=T"},
+        // TLS: PGR requires it by default and may verify; PGS keeps libpq's default unless set.
+        {TConnectionKind::ckPgr, Service("pg", 1, "", "z", "", "", "verify-full", "/etc/ca.pem"),
+         db::Engine::Postgres,
+         "host='pg' port='1' dbname='z' sslmode='verify-full' sslrootcert='/etc/ca.pem'"},
+        {TConnectionKind::ckPgs, Service("pg", 1, "", "z", "", "", "disable"), db::Engine::Postgres,
+         "host='pg' port='1' dbname='z' sslmode='disable'"},
         {TConnectionKind::ckPgs, Service("pg", 5432, "", "o'neil db\\x"), db::Engine::Postgres,
          "host='pg' port='5432' dbname='o\\'neil db\\\\x'"},
         {TConnectionKind::ckSqlite, Service("", 0, "", "/data/zaro db.sqlite"), db::Engine::Sqlite,
@@ -174,6 +194,7 @@ TWebService PgService() {
     s.UserRaw = "4A3B2C";
     s.User = "ontcijferd";
     s.Password = "Zeer'Geheim";
+    s.Section = "Zaro";
     return s;
 }
 
@@ -195,14 +216,16 @@ TEST(MaakConnectie, RetriesOnceUnderTheDecipheredUser) {
     const std::vector<std::string> regels = {
         "UConnectionAlgemeen - PGS\r\n", "UConnectionAlgemeen - maak connectie\r\n",
         "UConnectionAlgemeen - open connectie\r\n",
-        "UConnectionAlgemeen - fout met het maken van een connectie\r\n"};
+        "UConnectionAlgemeen - fout met het maken van een connectie\r\n",
+        "UConnectionAlgemeen - login failed for host='pg.example' port='5432' dbname='zaro' "
+        "user=*** password=***; KOLT.INI [Zaro] Host, Port\r\n"};
     std::size_t vanaf = 0;
     for (const std::string& regel : regels) {
         const std::size_t pos = tekst.find(regel, vanaf);
         ASSERT_NE(pos, std::string::npos) << regel << " in\n" << tekst;
         vanaf = pos + regel.size();
     }
-    for (const char* geheim : {"Geheim", "4A3B2C", "ontcijferd", "login failed"}) {
+    for (const char* geheim : {"Geheim", "4A3B2C", "ontcijferd"}) {
         EXPECT_EQ(tekst.find(geheim), std::string::npos) << geheim << " in\n" << tekst;
     }
 }

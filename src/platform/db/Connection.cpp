@@ -3,6 +3,10 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
 #include "platform/db/QueryRunner.h"
@@ -23,6 +27,16 @@ const soci::backend_factory& Factory(Engine engine) {
     return *soci::factory_odbc();
 }
 
+// Five letters and digits, or nothing: libpq gives no state for a failed connect, and SOCI then
+// reports blanks.
+std::string SqlStateText(const char* text, std::size_t size) {
+    std::string state(text, strnlen(text, std::min<std::size_t>(size, 5)));
+    for (const char c : state) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+    }
+    return state.size() == 5 ? state : std::string();
+}
+
 }  // namespace
 
 Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
@@ -39,6 +53,15 @@ std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& c
         // Texts are UTF-8 inside the service whatever the server's default is.
         if (engine == Engine::Postgres) *session << "SET client_encoding TO 'UTF8'";
         return std::make_unique<Connection>(OpenToken{}, engine, std::move(session), connectString);
+    } catch (const soci::odbc_soci_error& e) {
+        // The driver's own text; the state is kept apart.
+        throw DbError(
+            RemoveCredentials(reinterpret_cast<const char*>(e.odbc_error_message()), connectString),
+            {}, {}, SqlStateText(reinterpret_cast<const char*>(e.odbc_error_code()), 5));
+    } catch (const soci::postgresql_soci_error& e) {
+        const std::string state = e.sqlstate();
+        throw DbError(RemoveCredentials(e.get_error_message(), connectString), {}, {},
+                      SqlStateText(state.data(), state.size()));
     } catch (const soci::soci_error& e) {
         throw DbError(RemoveCredentials(e.get_error_message(), connectString));
     } catch (const std::exception& e) {

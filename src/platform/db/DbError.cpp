@@ -17,10 +17,12 @@ std::string Joined(const std::string& message, const std::string& datasetName,
 
 }  // namespace
 
-DbError::DbError(std::string message, std::string datasetName, std::string statement)
+DbError::DbError(std::string message, std::string datasetName, std::string statement,
+                 std::string sqlState)
     : std::runtime_error(Joined(message, datasetName, statement)),
       message_(std::move(message)),
       datasetName_(std::move(datasetName)),
-      statement_(std::move(statement)) {}
+      statement_(std::move(statement)),
+      sqlState_(std::move(sqlState)) {}
 
 }  // namespace zr::db

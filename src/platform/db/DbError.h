@@ -12,7 +12,8 @@ namespace zr::db {
 class DbError : public std::runtime_error {
   public:
     explicit DbError(const std::string& message) : DbError(message, {}, {}) {}
-    DbError(std::string message, std::string datasetName, std::string statement);
+    DbError(std::string message, std::string datasetName, std::string statement,
+            std::string sqlState = {});
 
     // The database's (or the data layer's) own text, without dataset or statement.
     const std::string& Message() const { return message_; }
@@ -20,11 +21,14 @@ class DbError : public std::runtime_error {
     const std::string& DatasetName() const { return datasetName_; }
     // The statement as it was sent; empty when the failure is not about one.
     const std::string& Statement() const { return statement_; }
+    // The SQLSTATE the driver reported for a failed connect; empty when it gave none.
+    const std::string& SqlState() const { return sqlState_; }
 
   private:
     std::string message_;
     std::string datasetName_;
     std::string statement_;
+    std::string sqlState_;
 };
 
 // A column value that cannot be converted to the requested type (an integer read of "abc").

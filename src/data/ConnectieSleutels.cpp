@@ -1,0 +1,134 @@
+#include "data/ConnectieSleutels.h"
+
+#include <array>
+#include <vector>
+
+#include "infrastructure/UBexLib.h"
+
+namespace zr {
+namespace {
+
+struct Attribuut {
+    std::string naam;
+    std::string waarde;
+};
+
+std::string_view ZonderBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The attributes the service sets from its own keys, and the other names drivers accept for
+// them: an attribute of the file must not point the connection elsewhere or change its login.
+constexpr std::array<std::string_view, 17> kVoorbehouden = {
+    "DRIVER",   "DSN",     "FILEDSN",  "SAVEFILE", "SERVER",          "DBQ",
+    "DATABASE", "UID",     "PWD",      "ADDR",     "ADDRESS",         "SERVERNAME",
+    "USER",     "USER ID", "USERNAME", "PASSWORD", "INITIAL CATALOG",
+};
+
+// Reads "name=value;name=value" with ODBC's braces ({a;b}, "}}" for "}"); an empty pair between
+// separators or at the end is allowed. Returns the reason when the text is not of that form.
+std::optional<std::string> LeesAttributen(std::string_view tekst, std::vector<Attribuut>& uit) {
+    std::size_t i = 0;
+    while (i < tekst.size()) {
+        const std::size_t einde = tekst.find_first_of(";=", i);
+        if (einde == std::string_view::npos || tekst[einde] == ';') {
+            if (!ZonderBlanks(tekst.substr(i, einde - i)).empty()) {
+                return "'" + std::string(ZonderBlanks(tekst.substr(i, einde - i))) +
+                       "' is not of the form name=value";
+            }
+            i = einde == std::string_view::npos ? tekst.size() : einde + 1;
+            continue;
+        }
+        Attribuut attribuut;
+        attribuut.naam = ZonderBlanks(tekst.substr(i, einde - i));
+        if (attribuut.naam.empty() ||
+            attribuut.naam.find_first_of("[]{}(),?*!@") != std::string::npos) {
+            return "'" + attribuut.naam + "' is no attribute name";
+        }
+        i = einde + 1;
+        while (i < tekst.size() && tekst[i] == ' ') ++i;
+        if (i < tekst.size() && tekst[i] == '{') {
+            for (++i;; ++i) {
+                if (i >= tekst.size()) return "the value of " + attribuut.naam + " has no '}'";
+                if (tekst[i] == '}') {
+                    if (i + 1 < tekst.size() && tekst[i + 1] == '}') {
+                        attribuut.waarde += '}';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                attribuut.waarde += tekst[i];
+            }
+            ++i;
+            while (i < tekst.size() && tekst[i] == ' ') ++i;
+            if (i < tekst.size() && tekst[i] != ';') {
+                return "text after the braced value of " + attribuut.naam;
+            }
+        } else {
+            const std::size_t puntkomma = tekst.find(';', i);
+            const std::string_view waarde = ZonderBlanks(tekst.substr(i, puntkomma - i));
+            if (waarde.find_first_of("{}") != std::string_view::npos) {
+                return "the value of " + attribuut.naam + " holds '{' or '}' without braces";
+            }
+            attribuut.waarde = waarde;
+            i = puntkomma == std::string_view::npos ? tekst.size() : puntkomma;
+        }
+        if (i < tekst.size()) ++i;  // the ';'
+        for (const std::string_view naam : kVoorbehouden) {
+            if (SameText(attribuut.naam, naam)) {
+                return attribuut.naam + " is set by the service itself and may not be given here";
+            }
+        }
+        uit.push_back(std::move(attribuut));
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 6> kSslModes = {"disable", "allow",     "prefer",
+                                                       "require", "verify-ca", "verify-full"};
+
+}  // namespace
+
+std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConnectionKind kind) {
+    if (!IsPostgresKind(kind) && kind != TConnectionKind::ckSqlite) {
+        std::vector<Attribuut> attributen;
+        if (auto reden = LeesAttributen(service.OdbcAttributes, attributen)) {
+            return SleutelFout{"OdbcAttributes", std::move(*reden)};
+        }
+    }
+    if (IsPostgresKind(kind) && !service.SslMode.empty()) {
+        const bool tlsVerplicht = kind == TConnectionKind::ckPgr;
+        bool geldig = false;
+        for (std::size_t i = tlsVerplicht ? 3 : 0; i < kSslModes.size(); ++i) {
+            geldig = geldig || service.SslMode == kSslModes[i];
+        }
+        if (!geldig) {
+            return SleutelFout{
+                "SslMode", "'" + service.SslMode + "' is not one of " +
+                               (tlsVerplicht ? "require, verify-ca, verify-full (PGR requires TLS)"
+                                             : "disable, allow, prefer, require, verify-ca, "
+                                               "verify-full")};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string OdbcAttributenTekst(std::string_view tekst) {
+    std::vector<Attribuut> attributen;
+    if (LeesAttributen(tekst, attributen)) return {};
+    std::string uit;
+    for (const Attribuut& attribuut : attributen) {
+        uit += ";" + attribuut.naam + "=" + OdbcWaarde(attribuut.waarde);
+    }
+    return uit;
+}
+
+std::string SslModeVan(const TWebService& service, TConnectionKind kind) {
+    if (!service.SslMode.empty()) return service.SslMode;
+    return kind == TConnectionKind::ckPgr ? "require" : "";
+}
+
+}  // namespace zr

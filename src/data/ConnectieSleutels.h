@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/UConnectionAlgemeen.h"
+#include "infrastructure/UConfiguratie.h"
+
+namespace zr {
+
+// A KOLT.INI key of a service section whose value cannot be used.
+struct SleutelFout {
+    std::string sleutel;  // "OdbcAttributes", "SslMode"
+    std::string reden;
+};
+
+// The optional connection keys of the entry checked for its kind: OdbcAttributes (Oracle and SQL
+// Server kinds) must be name=value pairs separated by ";" that name none of the attributes the
+// service sets itself or that would redirect it (driver, data source, server, database, user,
+// password); SslMode must be a libpq mode, and for PGR one that requires TLS. nullopt when the
+// entry may be used.
+std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConnectionKind kind);
+
+// The attributes of a valid OdbcAttributes value as ";name=value..." to append to a connection
+// string, each value braced where ODBC needs it; "" for an empty value.
+std::string OdbcAttributenTekst(std::string_view attributen);
+
+// The sslmode an entry asks for: its SslMode, else "require" for PGR and "" (libpq's default)
+// for PGS.
+std::string SslModeVan(const TWebService& service, TConnectionKind kind);
+
+}  // namespace zr
