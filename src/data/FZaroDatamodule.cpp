@@ -1,7 +1,6 @@
 #include "data/FZaroDatamodule.h"
 
 #include <charconv>
-#include <mutex>
 
 #include "data/SluitBijEinde.h"
 #include "data/SqlNaam.h"
@@ -36,6 +35,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
     try {
         TktvLog::Instance().Log(1, kBron, "init datamodule");
         TktvLog::Instance().Log(3, kBron, service.Database);
+        versieRij_ = service.VersieRij;
         connection_ = MaakConnectie(service, kind_);
         if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
         KoppelProviders();
@@ -122,8 +122,15 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
     static const std::string kZoek =
         "select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie"
         " and upper(DVITEM) = :Item";
+    SchrijfGeheugen* const geheugen = versieRij_.get();
+    // A database that refused the row lately (a replica, a SELECT-only role) is not asked again.
+    if (geheugen != nullptr && !geheugen->Toegestaan()) return false;
+    const auto geweigerd = [geheugen] {
+        if (geheugen != nullptr) geheugen->Geweigerd();
+        return false;
+    };
     const db::Params zoek{{"Sectie", UpperCase(sectie)}, {"Item", std::string("VERSIENUMMER")}};
-    if (!OpenQuery(TblWorker, kZoek, zoek)) return false;
+    if (!OpenQuery(TblWorker, kZoek, zoek)) return geweigerd();
     SluitBijEinde sluit(TblWorker);
     try {
         const DateTime nu = Now();
@@ -133,10 +140,14 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
             {"Info", FormatDateTime("hh:nn:ss", nu)},
         };
         if (IsLeeg(TblWorker)) {
-            // Calls that start together on a fresh database all find the row missing: they
-            // insert one at a time, each looking again first, so the row is inserted once.
-            static std::mutex invoegen;
-            const std::lock_guard guard(invoegen);
+            // Calls that start together on a fresh database all find the row missing: one of
+            // them inserts it, looking again first, and the others leave the row to it rather
+            // than wait for a database that may not answer soon.
+            if (geheugen != nullptr && !geheugen->BeginInvoegen()) return false;
+            const auto einde = [](SchrijfGeheugen* g) {
+                if (g != nullptr) g->EindeInvoegen();
+            };
+            const std::unique_ptr<SchrijfGeheugen, decltype(einde)> invoeger(geheugen, einde);
             TblWorker.Open(kZoek, zoek);
             if (IsLeeg(TblWorker)) {
                 params.push_back({"Sectie", std::string(sectie)});
@@ -158,7 +169,7 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
         return true;
     } catch (const std::exception&) {
         // The version row is a courtesy to the operator; its write never fails a request.
-        return false;
+        return geweigerd();
     }
 }
 

@@ -62,7 +62,9 @@ class TdmZaro {
     // Records the version row of `sectie` (item "Versienummer") in the settings table: DVSTRING
     // the version, DDDATUM today, DVINFO the time "hh:mm:ss"; inserted when missing, else the
     // row found is updated. True when written. Never throws: a database that refuses the row
-    // (a read-only user) must not stop the service.
+    // (a read-only user) must not stop the service. With the service's memory of the write
+    // (TWebService::VersieRij) a refusal is not tried again for a while, and one call at a time
+    // inserts a missing row while the others skip the write.
     bool SchrijfVersieRij(std::string_view sectie, std::string_view versie);
 
     db::Dataset TblInstel{"TblInstel"};
@@ -79,6 +81,7 @@ class TdmZaro {
     std::unique_ptr<db::Connection> connection_;
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
     std::string datamodelVersie_;
+    std::shared_ptr<SchrijfGeheugen> versieRij_;
 };
 
 // The base of every object that reads itself from the database: borrows the data module and

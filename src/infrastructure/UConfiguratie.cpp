@@ -50,8 +50,9 @@ TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gele
     service.OdbcDriver = ini.ReadString(section, "OdbcDriver", "");
     service.OdbcAttributes = ini.ReadString(section, "OdbcAttributes", "");
     service.SslMode = ini.ReadString(section, "SslMode", "");
-    service.SslRootCert = PortablePath(ini.ReadString(section, "SslRootCert", ""));
+    service.SslRootCert = ini::PortablePath(ini.ReadString(section, "SslRootCert", ""));
     service.Aanmelding = std::make_shared<AanmeldGeheugen>();
+    service.VersieRij = std::make_shared<SchrijfGeheugen>();
     return service;
 }
 

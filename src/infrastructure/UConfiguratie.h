@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "infrastructure/AanmeldGeheugen.h"
+#include "infrastructure/AanmeldGeheugen.h"
+#include "infrastructure/SchrijfGeheugen.h"
 #include "platform/ini/KoltIni.h"
 
 namespace zr {
@@ -35,6 +37,8 @@ struct TWebService {
     // The login memory of this entry, shared by every call of the configuration snapshot that
     // read it; null for an entry that was not read from a file.
     std::shared_ptr<AanmeldGeheugen> Aanmelding;
+    // Whether the database takes the version row, likewise per snapshot; null as above.
+    std::shared_ptr<SchrijfGeheugen> VersieRij;
 };
 
 // The settings of KOLT.INI. Immutable once loaded: a reload builds a new object.

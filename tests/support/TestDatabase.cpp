@@ -238,6 +238,9 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
     service_.Dll = (folder_ / service_.DllBestand).string();
     service_.Section = "Zr_Publicatie";
     service_.Password = kPassword;
+    // As for an entry read from KOLT.INI; the login memory is left out, so that a test may copy
+    // the entry and spoil its login without pausing the others.
+    service_.VersieRij = std::make_shared<zr::SchrijfGeheugen>();
     try {
         if (backend == Backend::Sqlite) {
             name_ = (folder_ / "zr.db").string();
