@@ -1,35 +1,38 @@
 #include "publication/UInstellingenSectie.h"
 
+#include <algorithm>
+
 #include "data/SluitBijEinde.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
 
 void TInstellingenSectie::Laden(db::Dataset& dataset, std::string_view sectie,
-                                std::initializer_list<std::string_view> items) {
+                                std::span<const std::string_view> items) {
     rijen_.clear();
-    if (items.size() == 0) return;
-    std::string sql =
-        "select DVITEM, DVSTRING, D1LOGIC, DFNUMBER2 from TBINITIALISATIE"
-        " where upper(DVSECTIE) = :Sectie and upper(DVITEM) in (";
-    db::Params params{{"Sectie", UpperCase(sectie)}};
-    params.reserve(items.size() + 1);
-    for (const std::string_view item : items) {
-        const std::string naam = "Item" + std::to_string(params.size());
-        if (params.size() > 1) sql += ", ";
-        sql += ":" + naam;
-        params.push_back({naam, UpperCase(item)});
-    }
-    sql += ")";
-
     SluitBijEinde sluit(dataset);
-    dataset.Close();
-    dataset.Open(sql, params);
-    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-        rijen_.push_back({UpperCase(dataset.FieldByName("DVITEM").AsString()),
-                          dataset.FieldByName("DVSTRING").AsString(),
-                          dataset.FieldByName("D1LOGIC").AsString(),
-                          dataset.FieldByName("DFNUMBER2").AsFloat()});
+    for (std::size_t begin = 0; begin < items.size(); begin += kItemsPerStatement) {
+        const auto deel = items.subspan(begin, std::min(kItemsPerStatement, items.size() - begin));
+        std::string sql =
+            "select DVITEM, DVSTRING, D1LOGIC, DFNUMBER2 from TBINITIALISATIE"
+            " where upper(DVSECTIE) = :Sectie and upper(DVITEM) in (";
+        db::Params params{{"Sectie", UpperCase(sectie)}};
+        params.reserve(deel.size() + 1);
+        for (const std::string_view item : deel) {
+            const std::string naam = "Item" + std::to_string(params.size());
+            if (params.size() > 1) sql += ", ";
+            sql += ":" + naam;
+            params.push_back({naam, UpperCase(item)});
+        }
+        sql += ")";
+        dataset.Close();
+        dataset.Open(sql, params);
+        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+            rijen_.push_back({UpperCase(dataset.FieldByName("DVITEM").AsString()),
+                              dataset.FieldByName("DVSTRING").AsString(),
+                              dataset.FieldByName("D1LOGIC").AsString(),
+                              dataset.FieldByName("DFNUMBER2").AsFloat()});
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,17 @@ namespace zr {
 // empty text, and as no number.
 class TInstellingenSectie : public TMetaBron {
   public:
-    // Runs the query on `dataset` (closed again on every path); database errors propagate.
+    // Runs the query on `dataset` (closed again on every path), in statements of at most
+    // kItemsPerStatement items; database errors propagate.
     void Laden(db::Dataset& dataset, std::string_view sectie,
-               std::initializer_list<std::string_view> items);
+               std::span<const std::string_view> items);
+    void Laden(db::Dataset& dataset, std::string_view sectie,
+               std::initializer_list<std::string_view> items) {
+        Laden(dataset, sectie, std::span(items.begin(), items.size()));
+    }
+
+    // Well inside every engine's limit on the length of an in-list.
+    static constexpr std::size_t kItemsPerStatement = 200;
 
     std::string Tekst(std::string_view item) const override;  // DVSTRING
     std::string Logic(std::string_view item) const override;  // D1LOGIC as text

@@ -5,65 +5,82 @@
 
 #include "publication/detail/UDetailMeta.h"
 
+#include "data/FZaroDatamodule.h"
 #include "publication/UInstellingenSectie.h"
+#include "publication/UMetaRegels.h"
 
 namespace zr::detail {
 
 namespace {
 
-// A text setting: setting item, element, default.
-struct Tekst {
-    std::string_view item;
-    std::string_view element;
-    std::string_view standaard;
-};
+using Soort = TMetaRegel::Soort;
 
-constexpr Tekst kKop[] = {
-    {"Documents_searchpath", "documents_searchpath", "documents/"},
-    {"Template", "template", "default"},
-    {"Back_to_index", "back_to_index", "Naar het weekoverzicht"},
+// The block after its coordinate system, in the order the web site reads it.
+constexpr TMetaRegel kRegels[] = {
+    {.soort = Soort::Tekst,
+     .item = "Documents_searchpath",
+     .element = "documents_searchpath",
+     .standaard = "documents/"},
+    kRegelTemplate,
+    kRegelTerug,
+    // One settings row serves both: its logical column switches the title on, its text names it.
+    {.soort = Soort::Vlag, .item = "Show_detail_title", .element = "show_detail_title"},
+    {.soort = Soort::Tekst,
+     .item = "Show_detail_title",
+     .element = "name_detail_title",
+     .standaard = "Zaakgegevens"},
+    kRegelKaartVersie,
+    {.soort = Soort::Keuze,
+     .item = "Map_detail_type",
+     .element = "map_detail_type",
+     .standaard = "road",
+     .keuzes = kKaartSoorten},
+    {.soort = Soort::Getal, .item = "Map_detail_zoom", .element = "map_detail_zoom", .getal = 19},
+    {.soort = Soort::Tekst,
+     .item = "Aanvrager_title",
+     .element = "aanvrager_title",
+     .standaard = "Aanvrager"},
+    {.soort = Soort::Tekst,
+     .item = "Architect_title",
+     .element = "architect_title",
+     .standaard = "Architect"},
+    {.soort = Soort::Tekst,
+     .item = "Locatie_title",
+     .element = "locatie_title",
+     .standaard = "Locatie"},
+    {.soort = Soort::Tekst,
+     .item = "Vergunning_title",
+     .element = "vergunning_title",
+     .standaard = "Zaak"},
+    {.soort = Soort::Tekst,
+     .item = "Toetsing_title",
+     .element = "toetsing_title",
+     .standaard = "Toetsing"},
+    {.soort = Soort::Tekst,
+     .item = "Adviezen_title",
+     .element = "adviezen_title",
+     .standaard = "Adviezen"},
+    {.soort = Soort::Tekst,
+     .item = "Toestemmingen_title",
+     .element = "toestemmingen_title",
+     .standaard = "Onderdelen"},
+    {.soort = Soort::Tekst,
+     .item = "Bezwaarberoep_title",
+     .element = "bezwaarberoep_title",
+     .standaard = "Bezwaar en beroep"},
+    {.soort = Soort::MeerInfo, .element = "more_info"},
 };
-
-constexpr Tekst kTitels[] = {
-    {"Aanvrager_title", "aanvrager_title", "Aanvrager"},
-    {"Architect_title", "architect_title", "Architect"},
-    {"Locatie_title", "locatie_title", "Locatie"},
-    {"Vergunning_title", "vergunning_title", "Zaak"},
-    {"Toetsing_title", "toetsing_title", "Toetsing"},
-    {"Adviezen_title", "adviezen_title", "Adviezen"},
-    {"Toestemmingen_title", "toestemmingen_title", "Onderdelen"},
-    {"Bezwaarberoep_title", "bezwaarberoep_title", "Bezwaar en beroep"},
-};
-
-constexpr std::string_view kShowDetailTitle = "Show_detail_title";
-constexpr std::string_view kMapVersion = "Map_version";
-constexpr std::string_view kMapDetailType = "Map_detail_type";
-constexpr std::string_view kMapDetailZoom = "Map_detail_zoom";
 
 }  // namespace
 
 void SchrijfDetailMeta(TPublicatieZaroWorker& worker) {
     TXmlBouwer& bouwer = *worker.Parser();
     TInstellingenSectie instellingen;
-    instellingen.Laden(
-        worker.Verbonden().TblInstel, kPublicatieSectie,
-        {kKop[0].item, kKop[1].item, kKop[2].item, kShowDetailTitle, kMapVersion, kMapDetailType,
-         kMapDetailZoom, kTitels[0].item, kTitels[1].item, kTitels[2].item, kTitels[3].item,
-         kTitels[4].item, kTitels[5].item, kTitels[6].item, kTitels[7].item, "info_htm_basis",
-         "info_htm_var1", "info_htm_var2", "info_htm_var3"});
-
+    instellingen.Laden(worker.Verbonden().TblInstel, kPublicatieSectie,
+                       TMetaSchrijver::Items(kRegels));
     TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
-    TMetaSchrijver schrijf(bouwer, meta, instellingen);
     bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());
-    for (const Tekst& tekst : kKop) schrijf.Tekst(tekst.item, tekst.standaard, tekst.element);
-    // One settings row serves both: its logical column switches the title on, its text names it.
-    schrijf.Vlag(kShowDetailTitle, "show_detail_title");
-    schrijf.Tekst(kShowDetailTitle, "Zaakgegevens", "name_detail_title");
-    schrijf.Keuze(kMapVersion, {"bgt", "osm", "gmap3"}, "bgt", "map_version");
-    schrijf.Keuze(kMapDetailType, {"road", "satellite"}, "road", "map_detail_type");
-    schrijf.Getal(kMapDetailZoom, 19, "map_detail_zoom");
-    for (const Tekst& titel : kTitels) schrijf.Tekst(titel.item, titel.standaard, titel.element);
-    schrijf.MeerInfo();
+    TMetaSchrijver(bouwer, meta, instellingen).Regels(kRegels);
 }
 
 }  // namespace zr::detail

@@ -1,46 +1,131 @@
 // Every value comes from the publication section of the settings table and falls back to a
-// built-in default, so a database without these rows still yields a complete block.
+// built-in default, so a database without these rows still yields a complete block. As on the
+// case page, the block's settings are read at once, the municipalities' in a second query.
 
 #include "publication/list/ULijstMeta.h"
 
 #include <string>
+#include <vector>
 
 #include "data/FZaroDatamodule.h"
 #include "infrastructure/UBexLib.h"
+#include "publication/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
 
 namespace zr::lijst {
 
 namespace {
 
+using Soort = TMetaRegel::Soort;
+
 // A municipality list longer than this is cut; the setting column holds far less in practice.
 constexpr std::size_t kGemeentenRestLengte = 999;
+constexpr std::string_view kGemeentes = "PublicatieGemeentes";
 
-void SchrijfGemeente(TXmlBouwer& bouwer, TdmZaro& dm, const TMetaBron& bron, TXMLItem& ouder,
-                     const std::string& code) {
-    TXMLItem& gemeente = bouwer.AddItem(&ouder, "gemeente");
-    bouwer.AddValue(&gemeente, "gemeentecode", code);
-    const std::string naam = QueryWaarde(
-        dm.TblWorker, "select dvomschrijving from Tb33gemeente where Upper(dvgemeentecode) = :Code",
-        {{"Code", UpperCase(code)}}, "", false);
-    bouwer.AddValue(&gemeente, "gemeentenaam", naam);
-    TMetaSchrijver schrijf(bouwer, gemeente, bron);
-    schrijf.Getal("Map_index_zoom_" + code, 12, "gemeentezoom");
-    schrijf.Getal("Map_def_lat_" + code, 486826, "gemeente_def_lat");
-    schrijf.Getal("Map_def_lon_" + code, 124439, "gemeente_def_lon");
-}
+// The block after its legend of categories, in the order the web site reads it.
+constexpr TMetaRegel kRegels[] = {
+    {.soort = Soort::Tekst,
+     .item = "Categorie_M_title",
+     .element = "categorie_M_title",
+     .standaard = "Meldingen"},
+    {.soort = Soort::Tekst,
+     .item = "Categorie_A_title",
+     .element = "categorie_A_title",
+     .standaard = "Aangevraagde vergunningen"},
+    {.soort = Soort::Tekst,
+     .item = "Categorie_P_title",
+     .element = "categorie_P_title",
+     .standaard = "Procedures en ontwerpbesluiten"},
+    {.soort = Soort::Tekst,
+     .item = "Categorie_V_title",
+     .element = "categorie_V_title",
+     .standaard = "Beschikkingen en afgebroken aanvragen"},
+    {.soort = Soort::Tekst,
+     .item = "Module_B_title",
+     .element = "module_B_title",
+     .standaard = "Bouw/Sloop gestart voor 2012"},
+    {.soort = Soort::Tekst,
+     .item = "Module_H_title",
+     .element = "module_H_title",
+     .standaard = "Horeca"},
+    {.soort = Soort::Tekst,
+     .item = "Module_M_title",
+     .element = "module_M_title",
+     .standaard = "Milieu"},
+    {.soort = Soort::Tekst,
+     .item = "Module_D_title",
+     .element = "module_D_title",
+     .standaard = "Diversen, apv"},
+    {.soort = Soort::Tekst,
+     .item = "Module_O_title",
+     .element = "module_O_title",
+     .standaard = "Omgeving"},
+    kRegelTemplate,
+    {.soort = Soort::Vlag, .item = "show_index_title", .element = "show_index_title"},
+    {.soort = Soort::Tekst,
+     .item = "Name_publicaties",
+     .element = "name_publicaties",
+     .standaard = "Bekendmakingen"},
+    {.soort = Soort::Tekst,
+     .item = "Marker_def_title",
+     .element = "marker_def_title",
+     .standaard = "Bekendmaking"},
+    kRegelKaartVersie,
+    {.soort = Soort::Keuze,
+     .item = "Map_index_type",
+     .element = "map_index_type",
+     .standaard = "road",
+     .keuzes = kKaartSoorten},
+    {.soort = Soort::Getal, .item = "Map_index_zoom", .element = "map_index_zoom", .getal = 10},
+    {.soort = Soort::Tekst, .item = "Map_def_info", .element = "map_def_info", .standaard = "bex"},
+    {.soort = Soort::Getal, .item = "Map_def_lat", .element = "map_def_lat", .getal = 486826},
+    {.soort = Soort::Getal, .item = "Map_def_lon", .element = "map_def_lon", .getal = 124439},
+    {.soort = Soort::MeerInfo, .element = "more_info"},
+    kRegelTerug,
+};
 
-void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, const TMetaBron& bron, TXMLItem& ouder) {
-    std::string rest = Trim(bron.Tekst("PublicatieGemeentes"));
+// The codes of a municipality list of two or more ("0363, 0344"); none for a single code.
+std::vector<std::string> GemeenteCodes(std::string rest) {
+    std::vector<std::string> codes;
+    rest = Trim(rest);
     // A single municipality needs no zoom centre of its own: the map's default centre serves.
-    if (rest.find(',') == std::string::npos) return;
-    TXMLItem& zoom = bouwer.AddItem(&ouder, "map_zoom_gemeente");
+    if (rest.find(',') == std::string::npos) return codes;
     for (auto komma = rest.find(','); komma != std::string::npos; komma = rest.find(',')) {
         // The code keeps its blanks, so that the settings named after it are looked up as written.
-        SchrijfGemeente(bouwer, dm, bron, zoom, rest.substr(0, komma));
+        codes.push_back(rest.substr(0, komma));
         rest = Trim(Utf8Left(std::string_view(rest).substr(komma + 1), kGemeentenRestLengte));
     }
-    SchrijfGemeente(bouwer, dm, bron, zoom, rest);
+    codes.push_back(rest);
+    return codes;
+}
+
+// The zoom centres of the municipalities, their settings read in one query.
+void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
+                      const std::vector<std::string>& codes) {
+    if (codes.empty()) return;
+    std::vector<std::string> items;
+    for (const std::string& code : codes) {
+        for (const char* item : {"Map_index_zoom_", "Map_def_lat_", "Map_def_lon_"})
+            items.push_back(item + code);
+    }
+    const std::vector<std::string_view> namen(items.begin(), items.end());
+    TInstellingenSectie instellingen;
+    instellingen.Laden(dm.TblInstel, kPublicatieSectie, namen);
+
+    TXMLItem& zoom = bouwer.AddItem(&ouder, "map_zoom_gemeente");
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        TXMLItem& gemeente = bouwer.AddItem(&zoom, "gemeente");
+        bouwer.AddValue(&gemeente, "gemeentecode", codes[i]);
+        const std::string naam = QueryWaarde(
+            dm.TblWorker,
+            "select dvomschrijving from Tb33gemeente where Upper(dvgemeentecode) = :Code",
+            {{"Code", UpperCase(codes[i])}}, "", false);
+        bouwer.AddValue(&gemeente, "gemeentenaam", naam);
+        TMetaSchrijver schrijf(bouwer, gemeente, instellingen);
+        schrijf.Getal(namen[3 * i], 12, "gemeentezoom");
+        schrijf.Getal(namen[3 * i + 1], 486826, "gemeente_def_lat");
+        schrijf.Getal(namen[3 * i + 2], 124439, "gemeente_def_lon");
+    }
 }
 
 }  // namespace
@@ -48,35 +133,19 @@ void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, const TMetaBron& bron, TX
 void SchrijfLijstMeta(TPublicatieZaroWorker& worker) {
     TXmlBouwer& bouwer = *worker.Parser();
     TdmZaro& dm = worker.Verbonden();
-    const TDatamoduleBron bron(dm);
+    std::vector<std::string_view> items = TMetaSchrijver::Items(kRegels);
+    items.push_back("Categorieen");
+    items.push_back(kGemeentes);
+    TInstellingenSectie instellingen;
+    instellingen.Laden(dm.TblInstel, kPublicatieSectie, items);
+
     TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
-    TMetaSchrijver schrijf(bouwer, meta, bron);
+    TMetaSchrijver schrijf(bouwer, meta, instellingen);
     bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());
     bouwer.AddValue(&meta, "legenda", worker.Modules());
     schrijf.Tekst("Categorieen", worker.Categorieen(), "categorie_legenda");
-    schrijf.Tekst("Categorie_M_title", "Meldingen", "categorie_M_title");
-    schrijf.Tekst("Categorie_A_title", "Aangevraagde vergunningen", "categorie_A_title");
-    schrijf.Tekst("Categorie_P_title", "Procedures en ontwerpbesluiten", "categorie_P_title");
-    schrijf.Tekst("Categorie_V_title", "Beschikkingen en afgebroken aanvragen",
-                  "categorie_V_title");
-    schrijf.Tekst("Module_B_title", "Bouw/Sloop gestart voor 2012", "module_B_title");
-    schrijf.Tekst("Module_H_title", "Horeca", "module_H_title");
-    schrijf.Tekst("Module_M_title", "Milieu", "module_M_title");
-    schrijf.Tekst("Module_D_title", "Diversen, apv", "module_D_title");
-    schrijf.Tekst("Module_O_title", "Omgeving", "module_O_title");
-    schrijf.Tekst("Template", "default", "template");
-    schrijf.Vlag("show_index_title", "show_index_title");
-    schrijf.Tekst("Name_publicaties", "Bekendmakingen", "name_publicaties");
-    schrijf.Tekst("Marker_def_title", "Bekendmaking", "marker_def_title");
-    schrijf.Keuze("Map_version", {"bgt", "osm", "gmap3"}, "bgt", "map_version");
-    schrijf.Keuze("Map_index_type", {"road", "satellite"}, "road", "map_index_type");
-    schrijf.Getal("Map_index_zoom", 10, "map_index_zoom");
-    schrijf.Tekst("Map_def_info", "bex", "map_def_info");
-    schrijf.Getal("Map_def_lat", 486826, "map_def_lat");
-    schrijf.Getal("Map_def_lon", 124439, "map_def_lon");
-    schrijf.MeerInfo();
-    schrijf.Tekst("Back_to_index", "Naar het weekoverzicht", "back_to_index");
-    SchrijfGemeentes(bouwer, dm, bron, meta);
+    schrijf.Regels(kRegels);
+    SchrijfGemeentes(bouwer, dm, meta, GemeenteCodes(instellingen.Tekst(kGemeentes)));
 }
 
 }  // namespace zr::lijst
