@@ -128,6 +128,7 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
         const zr::WebResponse answer = gLibrary->pool->Handle(web);
         Report(*writer, KOLT_REPORT_OPERATION, report.operation);
         Report(*writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
+        Report(*writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
         started = true;
         return WriteAnswer(*writer, answer.status, answer.contentType, answer.body) ? 0 : -1;
     } catch (const std::exception& e) {

@@ -118,7 +118,14 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
                                         const std::vector<std::string>& arguments) {
                            if (request.report) request.report->operation = operation.name;
                            TPublicatieZaroService service(settings_.dllNaam);
-                           std::string result = Invoke(service, operation, arguments);
+                           std::string result;
+                           try {
+                               result = Invoke(service, operation, arguments);
+                           } catch (...) {
+                               if (request.report)
+                                   request.report->databaseError = service.DatabaseFout();
+                               throw;
+                           }
                            if (request.report)
                                request.report->processingCode = service.Verwerkingscode();
                            return result;

@@ -17,6 +17,7 @@ namespace zr {
 struct CallReport {
     std::string operation;
     std::string processingCode;
+    bool databaseError = false;  // a database error ended the call (a SOAP fault)
 };
 
 struct WebRequest {

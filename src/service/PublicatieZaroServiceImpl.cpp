@@ -29,7 +29,7 @@ void TPublicatieZaroService::LogFout(std::string text) const {
 }
 
 std::string TPublicatieZaroService::Wrap(std::string_view operation,
-                                         const std::function<std::string()>& call) const {
+                                         const std::function<std::string()>& call) {
     Log(2, operation);
     std::string result;
     try {
@@ -37,6 +37,7 @@ std::string TPublicatieZaroService::Wrap(std::string_view operation,
     } catch (const db::DbError& e) {
         // The operator needs where it failed; the client gets the database's message alone,
         // without the statement and the dataset, which describe the database's inside.
+        databaseFout_ = true;
         LogFout(e.what());
         throw std::runtime_error(e.Message());
     } catch (const std::exception& e) {

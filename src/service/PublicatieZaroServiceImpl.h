@@ -25,6 +25,9 @@ class TPublicatieZaroService : public IPublicatieZaroService {
     // The processing code of the last answer; empty when none was written.
     std::string Verwerkingscode() const { return FWorker->VerwerkingscodeTekst(); }
 
+    // Whether a database error ended the last operation.
+    bool DatabaseFout() const { return databaseFout_; }
+
     static constexpr std::string_view kClassName = "TPublicatieZaroService";
 
   private:
@@ -34,9 +37,10 @@ class TPublicatieZaroService : public IPublicatieZaroService {
     // Logs the operation's name, runs it, then logs "result terug" and the result. An exception
     // leaves before the result lines, logged first; a database error leaves as a
     // std::runtime_error with the database's message only.
-    std::string Wrap(std::string_view operation, const std::function<std::string()>& call) const;
+    std::string Wrap(std::string_view operation, const std::function<std::string()>& call);
 
     std::unique_ptr<TPublicatieZaroWorker> FWorker;
+    bool databaseFout_ = false;
 };
 
 }  // namespace zr

@@ -19,6 +19,7 @@
 #include "platform/http/HostConfig.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/Limits.h"
+#include "platform/http/MetricsHandler.h"
 #include "platform/http/ServiceLibraries.h"
 #include "platform/http/SignalWatcher.h"
 #include "platform/http/StopRequest.h"
@@ -73,7 +74,9 @@ class HiddenTerminalInput {
 
 // Serves until asked to stop; the libraries are terminated by the caller's scope.
 int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
-    HttpServer server(services.Handler());
+    const MetricsHandler handler(services.Handler());
+    HttpServer server(handler);
+    handler.Observe(server);
     const std::string endpoint = server.Listen(config.listenAddress, config.port);
     std::cerr << kServerName << " listening on " << endpoint << std::endl;
     stop.Wait();

@@ -106,8 +106,10 @@ struct HttpServer::Impl {
                 if (open < limits.maxConnections) {
                     StartSession(std::move(socket), context);
                 } else if (open < limits.maxConnections + limits.refusingConnections) {
+                    ++context.busyAnswers;
                     StartRefusal(std::move(socket), context);
                 } else {
+                    ++context.busyAnswers;
                     CloseRefused(std::move(socket));
                 }
                 Accept();
@@ -210,6 +212,18 @@ std::size_t HttpServer::OpenConnections() const {
 
 std::size_t HttpServer::QueuedRequests() const {
     return impl_->pool.Queued();
+}
+
+std::size_t HttpServer::RunningRequests() const {
+    return impl_->pool.Running();
+}
+
+std::uint64_t HttpServer::BusyAnswers() const {
+    return impl_->context.busyAnswers.load();
+}
+
+const ServerLimits& HttpServer::Limits() const {
+    return impl_->limits;
 }
 
 }  // namespace zr::http

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ class HttpServer {
     std::size_t OpenConnections() const;
     // Complete requests waiting for a request thread.
     std::size_t QueuedRequests() const;
+    // Requests a request thread is handling now.
+    std::size_t RunningRequests() const;
+    // Requests and connections answered busy since the start.
+    std::uint64_t BusyAnswers() const;
+    const ServerLimits& Limits() const;
 
   private:
     struct Impl;

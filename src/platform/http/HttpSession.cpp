@@ -211,6 +211,7 @@ class Session : public Connection,
             },
             kind == RequestClass::Heavy);
         if (!queued) {
+            ++context_.busyAnswers;
             Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, version,
                                    keepAlive && !shutdown_));
         }

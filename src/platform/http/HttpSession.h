@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
 
 #include "platform/http/ConnectionRegistry.h"
 #include "platform/http/Limits.h"
@@ -19,6 +20,8 @@ struct SessionContext {
     const ServerLimits& limits;
     ConnectionRegistry& registry;
     const std::atomic<bool>& stopping;
+    // Requests and connections answered busy (queue full or too many connections).
+    std::atomic<std::uint64_t> busyAnswers{0};
 };
 
 // Serves one accepted connection until it closes; the session keeps itself alive meanwhile.

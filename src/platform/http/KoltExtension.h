@@ -60,6 +60,7 @@ typedef struct KoltRequest {
 /* Keys of KoltResponseWriter.report. */
 #define KOLT_REPORT_OPERATION "operation"             /* the SOAP operation called */
 #define KOLT_REPORT_PROCESSING_CODE "processing_code" /* the answer's Verwerkingscode */
+#define KOLT_REPORT_DATABASE_ERROR "database_error"   /* "1": a database error ended the call */
 
 /* What the library writes its answer through; valid during kolt_handle_request only, and used by
    the thread that called it. */

@@ -42,6 +42,11 @@ std::size_t WorkerPool::Queued() const {
     return queue_.size();
 }
 
+std::size_t WorkerPool::Running() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
 bool WorkerPool::WaitIdle(std::chrono::steady_clock::duration timeout) {
     std::unique_lock lock(mutex_);
     return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && running_ == 0; });

@@ -27,6 +27,8 @@ class WorkerPool {
     bool TryPost(std::function<void()> task, bool heavy = false);
     // Tasks waiting for a thread.
     std::size_t Queued() const;
+    // Tasks a thread is running now.
+    std::size_t Running() const;
     // Waits until no task is queued or running; false when the deadline passed first.
     bool WaitIdle(std::chrono::steady_clock::duration timeout);
     // Refuses further work, runs what is queued and joins the threads.

@@ -448,10 +448,12 @@ TEST_F(HttpServerTest, AnswersBusyWithTheExactTextWhenTheQueueIsFull) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(server_->QueuedRequests(), 2u);
+    EXPECT_EQ(server_->RunningRequests(), 1u);
     const RawResponse busy = Call("GET /more HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.body,
               "Maximum number of concurrent connections exceeded.  Please try again later");
+    EXPECT_EQ(server_->BusyAnswers(), 1u);
     handler_.Open();
     for (auto& client : waiting) {
         EXPECT_EQ(client->Read().status, 200);
@@ -484,6 +486,7 @@ TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
         RawHttpClient closed(Port());
         EXPECT_TRUE(closed.WaitForClose());
     }
+    EXPECT_EQ(server_->BusyAnswers(), 2u);
     ASSERT_TRUE(first.Send("GET /again HTTP/1.1\r\nHost: h\r\n\r\n"));
     EXPECT_EQ(first.Read().status, 200);
 }
