@@ -11,6 +11,7 @@
 #include <boost/beast/http/field.hpp>
 
 #include "platform/http/Limits.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::http {
 
@@ -113,6 +114,43 @@ BeastResponse MakeTextResponse(bhttp::status status, std::string_view text, unsi
     response.contentType = "text/plain; charset=utf-8";
     response.body = std::string(text);
     return MakeResponse(std::move(response), version, keepAlive, false);
+}
+
+std::optional<bhttp::status> TransferEncodingRefusal(const bhttp::fields& fields,
+                                                     unsigned version) {
+    std::vector<std::string> codings;
+    bool present = false;
+    for (const auto& field : fields) {
+        if (field.name() != bhttp::field::transfer_encoding) {
+            continue;
+        }
+        present = true;
+        const std::string_view value(field.value().data(), field.value().size());
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            const std::size_t comma = std::min(value.find(',', start), value.size());
+            std::string_view coding = value.substr(start, comma - start);
+            // A coding's parameters do not change its name.
+            coding = coding.substr(0, coding.find(';'));
+            const std::size_t first = coding.find_first_not_of(" \t");
+            const std::size_t last = coding.find_last_not_of(" \t");
+            if (first != std::string_view::npos) {
+                codings.push_back(AsciiLowerCase(coding.substr(first, last - first + 1)));
+            }
+            start = comma + 1;
+        }
+    }
+    if (!present) {
+        return std::nullopt;
+    }
+    const auto chunked = std::count(codings.begin(), codings.end(), "chunked");
+    if (version < 11 || codings.empty() || codings.back() != "chunked" || chunked > 1) {
+        return bhttp::status::bad_request;
+    }
+    if (codings.size() > 1) {
+        return bhttp::status::not_implemented;
+    }
+    return std::nullopt;
 }
 
 std::optional<bhttp::status> StatusForReadError(const beast::error_code& ec, bool bytesReceived) {

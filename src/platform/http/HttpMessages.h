@@ -36,6 +36,12 @@ std::vector<HeaderField> SendableHeaders(std::vector<HeaderField> headers);
 BeastResponse MakeTextResponse(boost::beast::http::status status, std::string_view text,
                                unsigned version, bool keepAlive);
 
+// Why a request's Transfer-Encoding is refused (RFC 9112 6.1, 6.3), nullopt when it is absent or
+// exactly "chunked": 400 when "chunked" is missing, repeated or not the final coding, or the
+// request is HTTP/1.0; 501 when another coding precedes a final "chunked" (none is decoded here).
+std::optional<boost::beast::http::status> TransferEncodingRefusal(
+    const boost::beast::http::fields& fields, unsigned version);
+
 // The status to answer a failed read with; nullopt when the connection should just close
 // (the client went away, or it never sent a byte).
 std::optional<boost::beast::http::status> StatusForReadError(const boost::beast::error_code& ec,

@@ -129,6 +129,15 @@ class Session : public Connection,
             return;
         }
         const auto& header = parser_->get();
+        if (const auto refusal = TransferEncodingRefusal(header, header.version())) {
+            // A framing this server does not read exactly as a proxy in front might read it
+            // would let a second request hide in the body, so the connection ends here.
+            Disarm();
+            const auto reason = bhttp::obsolete_reason(*refusal);
+            Write(MakeTextResponse(*refusal, std::string_view(reason.data(), reason.size()), 11,
+                                   false));
+            return;
+        }
         const auto expect = header.find(bhttp::field::expect);
         if (header.version() >= 11 && expect != header.end() &&
             beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {

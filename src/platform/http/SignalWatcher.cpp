@@ -2,12 +2,13 @@
 
 #include "platform/http/AsioDiagnostics.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <pthread.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/http/Limits.h"
@@ -16,22 +17,51 @@ namespace zr::http {
 
 namespace net = boost::asio;
 
+namespace {
+
+sigset_t WatchedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
 struct SignalWatcher::Impl {
-    explicit Impl(StopRequest& stopRequest) : stop(stopRequest), signals(io, SIGTERM, SIGINT) {
+    explicit Impl(StopRequest& stopRequest)
+        : stop(stopRequest), signals(io, SIGTERM, SIGINT, SIGHUP) {
+        // Only the watcher's own thread takes these signals. Every thread started after this
+        // one inherits the mask, so no request thread has a file write, a database read or a
+        // socket call interrupted by an operator's signal.
+        const sigset_t watched = WatchedSignals();
+        pthread_sigmask(SIG_BLOCK, &watched, nullptr);
         Wait();
-        thread = std::thread([this] { io.run(); });
+        thread = std::thread([this, watched] {
+            pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
+            io.run();
+        });
     }
 
     void Wait() {
-        signals.async_wait([this](const boost::system::error_code& ec, int) {
+        signals.async_wait([this](const boost::system::error_code& ec, int number) {
             if (ec) {
                 return;
             }
-            if (stop.Requested()) {
+            if (number == SIGHUP) {
+                // Sent after log rotation: every log line opens its file anew, so a rotated
+                // file is left alone from the next line on and there is nothing to reload.
+                std::fprintf(stderr,
+                             "%s: hangup signal: the logs are reopened at their next line\n",
+                             kServerName);
+            } else if (stop.Requested()) {
                 std::fprintf(stderr, "%s: second stop signal, ending at once\n", kServerName);
                 std::_Exit(1);
+            } else {
+                stop.Request(0);
             }
-            stop.Request(0);
             Wait();
         });
     }

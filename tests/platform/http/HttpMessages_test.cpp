@@ -49,6 +49,41 @@ TEST(StatusForReadError, MapsEachFailureToItsAnswer) {
     }
 }
 
+TEST(TransferEncodingRefusal, AcceptsOnlyExactlyChunked) {
+    struct Case {
+        std::vector<const char*> values;  // one Transfer-Encoding field each
+        unsigned version;
+        std::optional<bhttp::status> refusal;
+    };
+    const auto bad = bhttp::status::bad_request;
+    const auto unsupported = bhttp::status::not_implemented;
+    const Case cases[] = {
+        {{}, 11, std::nullopt},
+        {{"chunked"}, 11, std::nullopt},
+        {{"Chunked"}, 11, std::nullopt},
+        {{" chunked ,"}, 11, std::nullopt},
+        {{"chunked"}, 10, bad},
+        {{"xchunked"}, 11, bad},
+        {{"chunkedx"}, 11, bad},
+        {{"gzip"}, 11, bad},
+        {{""}, 11, bad},
+        {{"chunked, gzip"}, 11, bad},
+        {{"chunked", "chunked"}, 11, bad},
+        {{"gzip, chunked"}, 11, unsupported},
+        {{"gzip", "chunked"}, 11, unsupported},
+        {{"identity;q=1, chunked"}, 11, unsupported},
+    };
+    for (const Case& c : cases) {
+        bhttp::fields fields;
+        std::string shown;
+        for (const char* value : c.values) {
+            fields.insert(bhttp::field::transfer_encoding, value);
+            shown += std::string("[") + value + "]";
+        }
+        EXPECT_EQ(TransferEncodingRefusal(fields, c.version), c.refusal) << shown << c.version;
+    }
+}
+
 TEST(MakeResponse, AnswersAnImpossibleStatusAs500) {
     for (int status : {0, 99, 100, 101, 600, -1}) {
         OutgoingResponse response;

@@ -365,6 +365,34 @@ TEST_F(HttpServerTest, AnswersGarbageWith400AndServesTheNextCall) {
     }
 }
 
+TEST_F(HttpServerTest, RefusesEveryTransferCodingButChunkedAndServesNothingSmuggledBehindIt) {
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n";
+    struct Case {
+        std::string headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"Transfer-Encoding: xchunked\r\n", 400},
+        {"Transfer-Encoding: xchunked\r\nContent-Length: " + std::to_string(smuggled.size()) +
+             "\r\n",
+         400},
+        {"Transfer-Encoding: gzip\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n",
+         400},
+        {"Transfer-Encoding: gzip, chunked\r\n", 501},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        RawHttpClient client(Port());
+        client.Send("POST /x HTTP/1.1\r\nHost: h\r\n" + c.headers + "\r\n" + smuggled);
+        const RawResponse response = client.Read();
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.Header("Connection"), "close");
+        EXPECT_TRUE(client.WaitForClose());
+    }
+    EXPECT_EQ(handler_.Handled(), 0);
+}
+
 TEST_F(HttpServerTest, AHalfSentRequestHoldsNoRequestThreadAndTimesOutWith408) {
     ServerLimits limits = FastLimits();
     limits.requestThreads = 1;

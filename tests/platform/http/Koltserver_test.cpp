@@ -89,6 +89,19 @@ TEST_F(KoltserverTest, FindsItsHomeThroughKoltHome) {
     EXPECT_EQ(server.Wait(20s), 0) << server.Error();
 }
 
+TEST_F(KoltserverTest, AHangupSignalLeavesItServing) {
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    const unsigned short port = ListeningPort(server);
+    ASSERT_NE(port, 0) << server.Error();
+    for (int i = 0; i < 3; ++i) {
+        server.Signal(SIGHUP);
+        ASSERT_TRUE(server.WaitForError("hangup signal", 20s)) << server.Error();
+        EXPECT_EQ(Get(port, "/"), 200);
+    }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(20s), 0) << server.Error();
+}
+
 TEST_F(KoltserverTest, AStopAskedForByTheLibraryEndsWithExitCodeThree) {
     ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
     const unsigned short port = ListeningPort(server);
