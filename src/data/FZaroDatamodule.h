@@ -78,7 +78,7 @@ class TdmZaro {
 
   private:
     void KoppelProviders();
-    std::unique_ptr<db::Connection> connection_;
+    GeleendeConnectie connection_;  // back to its pool when the data module goes
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
     std::string datamodelVersie_;
     std::shared_ptr<SchrijfGeheugen> versieRij_;

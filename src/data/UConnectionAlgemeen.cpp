@@ -89,11 +89,11 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
     return connection;
 }
 
-std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& parameters,
-                                              const TWebService& service, TConnectionKind kind,
-                                              const std::string& alternatieveGebruiker,
-                                              const ConnectieOpener& opener) {
-    Log(1, "open connectie");
+// Both attempts of OpenConnectie, without its first log line.
+std::unique_ptr<db::Connection> Poging(const ConnectieParameters& parameters,
+                                       const TWebService& service, TConnectionKind kind,
+                                       const std::string& alternatieveGebruiker,
+                                       const ConnectieOpener& opener) {
     std::unique_ptr<db::Connection> connectie;
     std::optional<db::DbError> laatsteFout;
     const auto poging = [&](AanmeldGeheugen::Vorm vorm) {
@@ -131,6 +131,33 @@ std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& paramet
                             "", "User, Password"));
     }
     return nullptr;
+}
+
+std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& parameters,
+                                              const TWebService& service, TConnectionKind kind,
+                                              const std::string& alternatieveGebruiker,
+                                              const ConnectieOpener& opener) {
+    Log(1, "open connectie");
+    return Poging(parameters, service, kind, alternatieveGebruiker, opener);
+}
+
+// Everything that decides where and as whom a connection logs in.
+std::string PoolSleutel(TConnectionKind kind, const ConnectieParameters& parameters,
+                        const TWebService& service) {
+    std::string sleutel = std::to_string(static_cast<int>(kind));
+    for (const std::string* deel : {&parameters.connectString, &parameters.databaseFile,
+                                    &service.UserRaw, &service.User, &service.Password}) {
+        sleutel += '\0';
+        sleutel += *deel;
+    }
+    return sleutel;
+}
+
+// The check query of pooled ODBC connections: Oracle knows no select without a table.
+std::string OdbcProbe(TConnectionKind kind) {
+    return kind == TConnectionKind::ckOraTns || kind == TConnectionKind::ckOraNet
+               ? "select 1 from dual"
+               : "select 1";
 }
 
 }  // namespace
@@ -255,8 +282,24 @@ std::string OdbcWaarde(std::string_view value) {
     return s;
 }
 
-std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind) {
-    return MaakConnectie(service, kind, &db::Connection::Open);
+GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind) {
+    try {
+        kind = BepaalConnectionKind(service.Driver);
+        Log(3, "maak connectie");
+        ConnectieParameters parameters;
+        if (!ZetConnectieParameters(service, kind, parameters)) return {};
+        Log(1, "open connectie");
+        const std::shared_ptr<TConnectiePool> pool = ConnectiePoolVoor(
+            PoolSleutel(kind, parameters, service), OdbcProbe(kind), parameters.databaseFile);
+        if (GeleendeConnectie geleend = pool->Neem()) return geleend;
+        std::string bestand = pool->BestandsIdentiteit();
+        auto connection = Poging(parameters, service, kind, service.User, &db::Connection::Open);
+        if (!connection) return {};
+        return pool->Leen(std::move(connection), std::move(bestand));
+    } catch (const std::exception&) {
+        // Only the log can fail here (an unwritable file); the caller sees "not connected".
+        return {};
+    }
 }
 
 std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind,

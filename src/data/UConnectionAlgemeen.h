@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/UConnectiePool.h"
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/Dataset.h"
 
@@ -53,8 +54,10 @@ using ConnectieOpener =
 
 // Configures and opens a connection for the service: first under UserRaw, then once under the
 // deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the
-// kind.
-std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind);
+// kind. The log lines are the same whether the connection is borrowed from the pool of the
+// service's login or opened anew; one that no longer answers is replaced without a word.
+GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind);
+// The same without the pool: every call opens a connection through `opener`.
 std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind,
                                               const ConnectieOpener& opener);
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Version.h"
+#include "data/UConnectiePool.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
@@ -150,6 +151,8 @@ ZR_EXPORT void kolt_extension_terminate(void) {
     try {
         // The web modules go first (each releases the configuration), then the log closes.
         gLibrary.reset();
+        // Pooled connections close while the database libraries are surely still loaded.
+        zr::SluitConnectiePool();
         zr::TktvLog::Instance().Afsluiten(ApplicationTitle());
     } catch (...) {
         // Nothing may cross the interface; the host unloads the library either way.

@@ -61,6 +61,8 @@ TEST(VersieRij, ARefusedWriteIsNotTriedAgainForAMinute) {
         EXPECT_FALSE(schrijf()) << c.geval;
         // The database would take the row now, but the refusal is remembered.
         db.Exec(metRol(c.toestaan));
+        // A role's defaults apply when a session starts: pooled sessions keep the old ones.
+        SluitConnectiePool();
         klok.nu += std::chrono::seconds(59);
         EXPECT_FALSE(schrijf()) << c.geval;
         EXPECT_EQ(rijen(), 0) << c.geval;

@@ -43,6 +43,14 @@ class Connection {
     // Throws DbError (database message and statement text).
     long long Execute(const std::string& sql, const Params& params = {});
 
+    // Whether the session answers a round trip now, holding no open transaction. PostgreSQL and
+    // SQLite check themselves; over ODBC `odbcProbe` (a query the database accepts, such as
+    // "select 1") is run. Never throws.
+    bool Answers(const std::string& odbcProbe);
+    // Whether a transaction is open, or on PostgreSQL the session's state is unknown (a broken
+    // connection); always false over ODBC, which runs in autocommit. Never throws.
+    bool InTransaction();
+
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
 
