@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
+#include "platform/db/PreparedStatements.h"
 #include "platform/db/QueryRunner.h"
 
 namespace zr::db {
@@ -41,7 +42,10 @@ std::string SqlStateText(const char* text, std::size_t size) {
 
 Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
                        std::string connectString)
-    : engine_(engine), session_(std::move(session)), connectString_(std::move(connectString)) {}
+    : engine_(engine),
+      session_(std::move(session)),
+      prepared_(std::make_unique<PreparedStatements>()),
+      connectString_(std::move(connectString)) {}
 
 Connection::~Connection() = default;
 
@@ -84,7 +88,7 @@ long long Connection::Execute(const std::string& sql, const Params& params) {
 long long Run(Connection& connection, const std::string& sql, const Params& params,
               ResultSet* result) {
     if (connection.engine() == Engine::Sqlite) {
-        return RunSqlite(connection.session(), sql, params, result);
+        return RunSqlite(connection, sql, params, result);
     }
     if (connection.engine() == Engine::Odbc) {
         return RunOdbc(connection.session(), sql, params, result);

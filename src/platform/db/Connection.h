@@ -13,6 +13,8 @@ class session;
 
 namespace zr::db {
 
+class PreparedStatements;
+
 enum class Engine { Sqlite, Postgres, Odbc };
 
 // One open database session. Owned by the data module; datasets borrow it.
@@ -51,12 +53,16 @@ class Connection {
     // connection); always false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
 
+    // The statements prepared on this connection (SQLite).
+    PreparedStatements& Prepared() { return *prepared_; }
+
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
 
   private:
     Engine engine_;
     std::unique_ptr<soci::session> session_;
+    std::unique_ptr<PreparedStatements> prepared_;  // after session_: finalized before it closes
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
 };

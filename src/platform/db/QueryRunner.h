@@ -20,7 +20,8 @@ struct ResultSet {
 // with the driver's message alone; the caller adds its context.
 // SQLite and ODBC through their own interfaces, on the connection SOCI opened; PostgreSQL
 // through SOCI.
-long long RunSqlite(soci::session& session, const std::string& sql, const Params& params,
+// SQLite keeps each statement it prepared on the connection for the next run of the same text.
+long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
                     ResultSet* result);
 long long RunSoci(soci::session& session, const std::string& sql, const Params& params,
                   ResultSet* result);

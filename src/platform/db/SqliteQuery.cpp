@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/db/PreparedStatements.h"
 #include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 #include "platform/text/AsciiCase.h"
@@ -109,17 +110,18 @@ void ConfigureSqlite(soci::session& session) {
     ExecSimple(db, "PRAGMA case_sensitive_like = ON");
 }
 
-long long RunSqlite(soci::session& session, const std::string& sql, const Params& params,
-                    ResultSet* result) {
-    sqlite3* db = Handle(session);
-    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+namespace {
+
+// Ready to run: the connection's statement for the text, prepared now if it has none.
+sqlite3_stmt* PreparedFor(sqlite3* db, PreparedStatements& prepared, const std::string& text) {
+    if (sqlite3_stmt* const kept = prepared.Find(text)) return kept;
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, bound.text.c_str(), static_cast<int>(bound.text.size()), &raw,
-                           &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &raw, &tail) !=
+        SQLITE_OK) {
         Fail(db);
     }
-    const Statement statement(raw);
+    Statement statement(raw);
     if (!statement) throw DbError("empty query");
     // SQLite would run the first statement only and drop the rest unseen; the other engines
     // refuse such a text as well.
@@ -128,30 +130,67 @@ long long RunSqlite(soci::session& session, const std::string& sql, const Params
             throw DbError("more than one statement in the query text");
         }
     }
+    prepared.Keep(text, statement.release());
+    return raw;
+}
+
+// Resets a kept statement after every run, whatever its outcome: a statement left stepping
+// would hold its read snapshot (and the bound texts) into the next call.
+struct ResetAfterRun {
+    sqlite3_stmt* statement;
+    ~ResetAfterRun() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+}  // namespace
+
+sqlite3_stmt* PreparedStatements::Find(const std::string& text) const {
+    const auto found = byText_.find(text);
+    return found == byText_.end() ? nullptr : found->second.get();
+}
+
+void PreparedStatements::Keep(const std::string& text, sqlite3_stmt* statement) {
+    std::unique_ptr<sqlite3_stmt, Finalizer> owned(statement);
+    if (byText_.size() >= kMaximum) byText_.clear();
+    byText_[text] = std::move(owned);
+}
+
+void PreparedStatements::Finalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
+                    ResultSet* result) {
+    sqlite3* db = Handle(connection.session());
+    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+    sqlite3_stmt* const statement = PreparedFor(db, connection.Prepared(), bound.text);
+    const ResetAfterRun reset{statement};
     for (std::size_t i = 0; i < bound.values.size(); ++i) {
-        Bind(db, statement.get(), static_cast<int>(i + 1), *bound.values[i]);
+        Bind(db, statement, static_cast<int>(i + 1), *bound.values[i]);
     }
 
-    const int columns = sqlite3_column_count(statement.get());
+    const int columns = sqlite3_column_count(statement);
     std::vector<char> dateColumn(static_cast<std::size_t>(columns));
     if (result != nullptr) {
         result->names.clear();
         result->names.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
-            const char* name = sqlite3_column_name(statement.get(), c);
+            const char* name = sqlite3_column_name(statement, c);
             result->names.emplace_back(name == nullptr ? "" : name);
             dateColumn[static_cast<std::size_t>(c)] =
-                DeclaredAsDate(sqlite3_column_decltype(statement.get(), c));
+                DeclaredAsDate(sqlite3_column_decltype(statement, c));
         }
     }
     for (;;) {
-        const int rc = sqlite3_step(statement.get());
+        const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) Fail(db);
         if (result == nullptr || columns == 0) continue;
         for (int c = 0; c < columns; ++c) {
             result->cells.push_back(
-                ReadColumn(statement.get(), c, dateColumn[static_cast<std::size_t>(c)] != 0));
+                ReadColumn(statement, c, dateColumn[static_cast<std::size_t>(c)] != 0));
         }
         ++result->rows;
     }
