@@ -556,5 +556,47 @@ TEST_F(HttpServerTest, RefusesAnAddressItCannotListenOn) {
     EXPECT_THROW(second.Listen("no such host.invalid", 0), std::runtime_error);
 }
 
+TEST_F(HttpServerTest, ClosesAConnectionWhoseClientStopsReadingTheAnswer) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 1;
+    limits.writeTimeout = 300ms;
+    limits.readTimeout = 5s;
+    limits.idleTimeout = 5s;
+    Start(limits);
+    // Far more than the socket buffers of both ends hold, so that the server's writes stall.
+    constexpr int kPieces = 800;
+    RawHttpClient stalled(Port());
+    ASSERT_TRUE(
+        stalled.Send("GET /stream/" + std::to_string(kPieces) + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+    // The only request thread comes free once the stalled write has timed out.
+    RawHttpClient next(Port());
+    ASSERT_TRUE(next.Send("GET /after HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(next.Read().status, 200);
+    const RawResponse cut = stalled.Read();
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_LT(cut.body.size(), kPieces * FakeHandler::kPiece);
+}
+
+TEST_F(HttpServerTest, StopsDrainingAnAnsweredClientPastTheLingerByteBound) {
+    ServerLimits limits = FastLimits();
+    // Far beyond the client's wait, so that only the byte bound can end the lingering.
+    limits.lingerTimeout = 60s;
+    limits.lingerBytes = 64 * 1024;
+    Start(limits);
+    RawHttpClient client(Port());
+    ASSERT_TRUE(client.Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: " +
+                            std::to_string(kBodyLimit + 1) + "\r\n\r\n"));
+    ASSERT_EQ(client.Read().status, 413);
+    // Once the server has dropped more than the bound it closes, and the next send fails; the
+    // server's half close after its answer does not stop the sending.
+    const std::string piece(16 * 1024, 'x');
+    const std::size_t most = 256 * limits.lingerBytes;
+    std::size_t sent = 0;
+    while (sent < most && client.Send(piece)) sent += piece.size();
+    EXPECT_GE(sent, limits.lingerBytes);
+    EXPECT_LT(sent, most);
+}
+
 }  // namespace
 }  // namespace zr::http
