@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "DetailTest.h"
 #include "DetailTestData.h"
 #include "publication/detail/UDetailOperatie.h"
 #include "support/TestDatabase.h"
@@ -235,9 +236,7 @@ struct ModuleGeval {
     std::function<std::string()> verwacht;
 };
 
-class DetailModules : public ::testing::TestWithParam<Backend> {};
-
-TEST_P(DetailModules, WholeDocumentPerModule) {
+TEST_P(DetailTest, WholeDocumentPerModule) {
     const ModuleGeval gevallen[] = {
         {"overig", "150", "O", OverigZaak,
          [](const TestDatabase& db) {
@@ -267,17 +266,13 @@ TEST_P(DetailModules, WholeDocumentPerModule) {
     };
     for (const ModuleGeval& geval : gevallen) {
         SCOPED_TRACE(geval.naam);
-        const TestDatabase db(GetParam());
-        const TestHome home(db);
-        db.Exec(geval.zaak());
-        geval.instellingen(db);
+        Nieuw();
+        Db().Exec(geval.zaak());
+        geval.instellingen(Db());
         EXPECT_EQ(TDetailOperatie(*test::MaakWorker()).Voer(geval.sleutel, geval.module),
                   geval.verwacht());
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Backends, DetailModules, ::testing::ValuesIn(test::AvailableBackends()),
-                         test::BackendParamName);
 
 }  // namespace
 }  // namespace zr

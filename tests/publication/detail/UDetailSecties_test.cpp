@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "DetailTest.h"
 #include "DetailTestData.h"
 #include "publication/detail/UDetailOperatie.h"
 #include "support/TestDatabase.h"
@@ -20,23 +21,8 @@ using test::TestDatabase;
 using test::TestHome;
 using test::ZetInstelling;
 
-class DetailSecties : public ::testing::TestWithParam<Backend> {
-  protected:
-    std::string Detail(std::string_view sleutel = "123", std::string_view module = "B") {
-        return TDetailOperatie(*test::MaakWorker()).Voer(sleutel, module);
-    }
-    void Instelling(std::string_view sectie, std::string_view item, std::string_view soort,
-                    std::optional<std::string> waarde) {
-        db.Exec("DELETE FROM TBINITIALISATIE WHERE DVITEM = " + db::QuotedStr(item));
-        ZetInstelling(db, sectie, item, soort, std::move(waarde));
-    }
-
-    TestDatabase db{GetParam()};
-    TestHome home{db};
-};
-
-TEST_P(DetailSecties, ProcedurestappenModes) {
-    db.Exec(BouwZaak());
+TEST_P(DetailTest, ProcedurestappenModes) {
+    Db().Exec(BouwZaak());
     const struct {
         std::optional<std::string> modus;
         std::string toetsing;
@@ -60,18 +46,18 @@ TEST_P(DetailSecties, ProcedurestappenModes) {
         EXPECT_EQ(Element(Detail(), "Toetsing"), geval.toetsing);
     }
     // No settings row at all.
-    db.Exec("DELETE FROM TBINITIALISATIE WHERE DVITEM = 'Procedurestappen'");
+    Db().Exec("DELETE FROM TBINITIALISATIE WHERE DVITEM = 'Procedurestappen'");
     EXPECT_EQ(Element(Detail(), "Toetsing"), "");
 
     // The last step is also the only one.
     Instelling("RUVO-STATUSINFO", "Procedurestappen", "N2", "1");
-    db.Exec("DELETE FROM VWFRMTERMIJNBEWSTAPPEN WHERE DVTRMOMSCHRIJVING <> 'Ontvangst'");
+    Db().Exec("DELETE FROM VWFRMTERMIJNBEWSTAPPEN WHERE DVTRMOMSCHRIJVING <> 'Ontvangst'");
     EXPECT_EQ(Element(Detail(), "Toetsing"),
               "<Toetsing>" + Stap("Regulier", "Ontvangst", "2009-01-05") + "</Toetsing>");
 }
 
-TEST_P(DetailSecties, AdviezenModes) {
-    db.Exec(BouwZaak());
+TEST_P(DetailTest, AdviezenModes) {
+    Db().Exec(BouwZaak());
     const struct {
         std::optional<std::string> modus;
         std::string adviezen;
@@ -89,23 +75,23 @@ TEST_P(DetailSecties, AdviezenModes) {
 }
 
 // Only completed steps appear: a case whose steps are all open has no Toetsing.
-TEST_P(DetailSecties, NoCompletedStepsNoSection) {
-    db.Exec(BouwZaak());
-    db.Exec("UPDATE VWFRMTERMIJNBEWSTAPPEN SET DDTRMAFGEHANDELD = NULL");
-    AlleHistorie(db);
+TEST_P(DetailTest, NoCompletedStepsNoSection) {
+    Db().Exec(BouwZaak());
+    Db().Exec("UPDATE VWFRMTERMIJNBEWSTAPPEN SET DDTRMAFGEHANDELD = NULL");
+    AlleHistorie(Db());
     const std::string xml = Detail();
     EXPECT_EQ(Element(xml, "Toetsing"), "");
     EXPECT_NE(Element(xml, "Adviezen"), "");
 }
 
 // Objection and appeal data exist only for environmental-planning cases, and only when published.
-TEST_P(DetailSecties, BezwaarBeroep) {
-    db.Exec(
+TEST_P(DetailTest, BezwaarBeroep) {
+    Db().Exec(
         "INSERT INTO VWOMGVERGOBJSTRAAT (DNKEY, DVZAAKCODE, DDINDIENINGBEZWAAR, DDBEZWBESLUIT,"
         " DVBEZWAARDBESL, DDRBINDIENINGBEROEP, DDRBUITSPRAAK, DVRBAARDBESL, DDRVSINDIENINGBEROEP,"
         " DDRVSUITSPRAAK) VALUES (401, 'W-1', NULL, NULL, NULL, NULL, NULL, NULL, " +
         D("2011-01-01") + ", " + D("2011-02-01") + ")");
-    db.Exec(BouwZaak());
+    Db().Exec(BouwZaak());
     const struct {
         const char* naam;
         const char* update;  // applied to case 401
@@ -135,8 +121,8 @@ TEST_P(DetailSecties, BezwaarBeroep) {
     };
     for (const auto& geval : gevallen) {
         SCOPED_TRACE(geval.naam);
-        db.Exec(std::string("UPDATE VWOMGVERGOBJSTRAAT SET ") + geval.update +
-                " WHERE DNKEY = 401");
+        Db().Exec(std::string("UPDATE VWOMGVERGOBJSTRAAT SET ") + geval.update +
+                  " WHERE DNKEY = 401");
         Instelling(kPublicatieSectie, "BezwaarBeroepPubliceren", "L", geval.publiceren);
         const std::string xml = Detail("401", "W");
         EXPECT_EQ(Element(xml, "Verwerkingscode"), "<Verwerkingscode>0</Verwerkingscode>");
@@ -144,15 +130,15 @@ TEST_P(DetailSecties, BezwaarBeroep) {
     }
 
     // The setting does nothing for other modules, nor do consents stored under the same key.
-    db.Exec("INSERT INTO VWTOESTEMMINGEN VALUES (123, 'Bouwen', 'x', NULL, NULL)");
+    Db().Exec("INSERT INTO VWTOESTEMMINGEN VALUES (123, 'Bouwen', 'x', NULL, NULL)");
     Instelling(kPublicatieSectie, "BezwaarBeroepPubliceren", "L", "T");
     const std::string bouw = Detail();
     EXPECT_EQ(Element(bouw, "BezwaarBeroep"), "");
     EXPECT_EQ(Element(bouw, "Toestemmingen"), "");
 }
 
-TEST_P(DetailSecties, AanvragerPubliceren) {
-    db.Exec(BouwZaak());
+TEST_P(DetailTest, AanvragerPubliceren) {
+    Db().Exec(BouwZaak());
     const struct {
         std::optional<std::string> waarde;
         bool gepubliceerd;
@@ -167,25 +153,25 @@ TEST_P(DetailSecties, AanvragerPubliceren) {
 }
 
 // The first architect link counts; other kinds of address are no architect.
-TEST_P(DetailSecties, Architect) {
-    db.Exec(BouwZaak());
-    db.Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
+TEST_P(DetailTest, Architect) {
+    Db().Exec(BouwZaak());
+    Db().Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
     EXPECT_EQ(Element(Detail(), "Architect"), "");
 
-    db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (3, 123, NULL, 'ARC')");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (3, 123, NULL, 'ARC')");
     EXPECT_EQ(Element(Detail(), "Architect"), "");
 
     // Of two architect links only the first is shown.
-    db.Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
-    db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (4, 123, 900, 'ARC')");
-    db.Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (5, 123, 901, 'ARC')");
+    Db().Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (4, 123, 900, 'ARC')");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (5, 123, 901, 'ARC')");
     EXPECT_EQ(Element(Detail(), "Architect"), BouwArchitect());
 }
 
 // A hospitality case whose kind of business and decision code have no description: the fixed
 // activity keeps its trailing blank, the decision stays empty.
-TEST_P(DetailSecties, HorecaWithoutDescriptions) {
-    db.Exec(
+TEST_P(DetailTest, HorecaWithoutDescriptions) {
+    Db().Exec(
         "INSERT INTO VWHORECAVERGSTRAAT (DNKEY, DVVERGNUMMER, DNKEYSOORTONDERNEMING,"
         " DVCODEAARDBESLUIT) VALUES (210, 'H-1', 99, 'ZZ')");
     const std::string xml = Detail("210", "H");
@@ -196,8 +182,8 @@ TEST_P(DetailSecties, HorecaWithoutDescriptions) {
 }
 
 // The activity text is cut to 100 characters, never inside a character.
-TEST_P(DetailSecties, BouwwerkzaamheidCutInCharacters) {
-    db.Exec(BouwZaak());
+TEST_P(DetailTest, BouwwerkzaamheidCutInCharacters) {
+    Db().Exec(BouwZaak());
     const std::string e = "\xC3\xA9";  // two bytes, one character
     const std::string x92(92, 'x');
     const struct {
@@ -212,24 +198,24 @@ TEST_P(DetailSecties, BouwwerkzaamheidCutInCharacters) {
         {e + e + e, "Bouwen " + e + e + e},
     };
     for (const auto& geval : gevallen) {
-        db.Exec("UPDATE VWBOUWVERGOBJSTRSP SET DVPUBLBOUWWERK = " + db::QuotedStr(geval.publ));
+        Db().Exec("UPDATE VWBOUWVERGOBJSTRSP SET DVPUBLBOUWWERK = " + db::QuotedStr(geval.publ));
         EXPECT_EQ(Element(Detail(), "Bouwwerkzaamheid"),
                   "<Bouwwerkzaamheid>" + geval.verwacht + "</Bouwwerkzaamheid>");
     }
     // Without works there is no leading blank.
-    db.Exec("UPDATE VWBOUWVERGOBJSTRSP SET DNKEYBOUWWERKZ = NULL, DVPUBLBOUWWERK = 'garage'");
+    Db().Exec("UPDATE VWBOUWVERGOBJSTRSP SET DNKEYBOUWWERKZ = NULL, DVPUBLBOUWWERK = 'garage'");
     EXPECT_EQ(Element(Detail(), "Bouwwerkzaamheid"), "<Bouwwerkzaamheid>garage</Bouwwerkzaamheid>");
 }
 
-TEST_P(DetailSecties, EmptyDatesAreEmptyElements) {
-    db.Exec(BouwZaak());
-    db.Exec("UPDATE VWBOUWVERGOBJSTRSP SET DDONTVANGSTDATUM = NULL, DDPUBLPROC = NULL");
+TEST_P(DetailTest, EmptyDatesAreEmptyElements) {
+    Db().Exec(BouwZaak());
+    Db().Exec("UPDATE VWBOUWVERGOBJSTRSP SET DDONTVANGSTDATUM = NULL, DDPUBLPROC = NULL");
     const std::string xml = Detail();
     EXPECT_EQ(Element(xml, "Ontvangstdatum"), "<Ontvangstdatum/>");
     EXPECT_EQ(Element(xml, "Ontwerpbesluitdatum"), "<Ontwerpbesluitdatum/>");
 }
 
-TEST_P(DetailSecties, MetaFromSettings) {
+TEST_P(DetailTest, MetaFromSettings) {
     const struct {
         const char* item;
         const char* soort;
@@ -249,7 +235,8 @@ TEST_P(DetailSecties, MetaFromSettings) {
         {"info_htm_var2", "S", "hier"},
     };
     for (const auto& instelling : instellingen) {
-        ZetInstelling(db, kPublicatieSectie, instelling.item, instelling.soort, instelling.waarde);
+        ZetInstelling(Db(), kPublicatieSectie, instelling.item, instelling.soort,
+                      instelling.waarde);
     }
     // One row gives both the switch (its logical column) and the caption (its text, empty).
     const std::string meta =
@@ -296,10 +283,10 @@ TEST_P(DetailSecties, MetaFromSettings) {
 }
 
 // Section and item are matched ignoring case; the same item in another section is no setting.
-TEST_P(DetailSecties, MetaSettingsMatchIgnoringCase) {
-    ZetInstelling(db, "ruvo-PUBLICATIELIJST", "TEMPLATE", "S", "groen");
-    ZetInstelling(db, "Programma", "Locatie_title", "S", "verkeerd");
-    ZetInstelling(db, kPublicatieSectie, "map_DETAIL_zoom", "N2", "12");
+TEST_P(DetailTest, MetaSettingsMatchIgnoringCase) {
+    ZetInstelling(Db(), "ruvo-PUBLICATIELIJST", "TEMPLATE", "S", "groen");
+    ZetInstelling(Db(), "Programma", "Locatie_title", "S", "verkeerd");
+    ZetInstelling(Db(), kPublicatieSectie, "map_DETAIL_zoom", "N2", "12");
     const std::string xml = Detail("1", "B");
     EXPECT_EQ(Element(xml, "template"), "<template>groen</template>");
     EXPECT_EQ(Element(xml, "locatie_title"), "<locatie_title>Locatie</locatie_title>");
@@ -307,14 +294,11 @@ TEST_P(DetailSecties, MetaSettingsMatchIgnoringCase) {
 }
 
 // A check that fails with a database error refuses the request with the code as it stood.
-TEST_P(DetailSecties, ErrorInsideTheCheckKeeps999) {
-    db.Exec(BouwZaak());
-    db.Exec("DROP TABLE VWADM_DATABASE_INFO");
+TEST_P(DetailTest, ErrorInsideTheCheckKeeps999) {
+    Db().Exec(BouwZaak());
+    Db().Exec("DROP TABLE VWADM_DATABASE_INFO");
     EXPECT_EQ(Detail(), Kop("999", "123", "B") + MetaStandaard() + std::string(kLeegSlot));
 }
-
-INSTANTIATE_TEST_SUITE_P(Backends, DetailSecties, ::testing::ValuesIn(test::AvailableBackends()),
-                         test::BackendParamName);
 
 }  // namespace
 }  // namespace zr
