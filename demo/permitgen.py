@@ -171,7 +171,7 @@ class Generator:
     def __init__(self, sink, seed=20261222):
         self.s = sink
         self.r = random.Random(seed)
-        self.next_key = {"perceel": 1, "contact": 1, "stap": 1, "nn": 1, "toest": 1}
+        self.next_key = {"perceel": 1, "contact": 1, "stap": 1, "nn": 1, "toest": 1, "applicant": 1}
 
     def kind(self, kinds):
         """About two in five cases are of a kind the municipality does not publish."""
@@ -284,7 +284,7 @@ class Generator:
 
     def applicant(self, view, keycol, case_key):
         p = self.person()
-        self.s.insert(view, **{keycol: case_key}, dvavrbedrijfsnaam=p["bedrijf"], dvavrvoorl=p["voorl"],
+        self.s.insert(view, dnkey=self.key("applicant"), **{keycol: case_key}, dvavrbedrijfsnaam=p["bedrijf"], dvavrvoorl=p["voorl"],
                       dvavrtussenv=p["tussen"], dvavrnaam=p["naam"], dvavrstraatnaam=p["straat"],
                       dvavrhuisnummer=p["huisnummer"], dvavrhuisletter=p["huisletter"],
                       dvavrhuisnrtoev=p["toev"], dvavrpostcode=p["postcode"], dvavrwoonplaats=p["plaats"])

@@ -54,7 +54,7 @@ DateTime TObjMilieuverg::LeesStapDatum(long long sleutel) {
     const rij::Sluiter sluiter(query);
     query.Open("Select DdAfgehandeld from tbtermijnbewstappen where " +
                    std::string(Module('M').moduleSleutel) +
-                   " = :key and Upper(DvTermijnOmschrijving) = :stap",
+                   " = :key and Upper(DvTermijnOmschrijving) = :stap order by DNKEY",
                {{"key", sleutel}, {"stap", FStapOntwerpbesluit}});
     if (query.IsEmpty()) return DateTime{};
     return rij::Datum(query, "DdAfgehandeld");

@@ -45,7 +45,8 @@ void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
         "where TbToestemmingen.DnKeySrtToestemming = TbSrtToestemming.DnKey "
         "and TbToestemmingen." +
             std::string(Module('W').moduleSleutel) +
-            " = :key and TbSrtToestemming.DvIpmactiviteit is not null ",
+            " = :key and TbSrtToestemming.DvIpmactiviteit is not null"
+            " order by TbToestemmingen.DnKey",
         {{"key", sleutel}});
     for (query.First(); !query.Eof(); query.Next()) {
         gelezen.push_back(rij::Tekst(query, "DvIpmactiviteit"));

@@ -76,12 +76,12 @@ void TDetailGegevens::OpenZaakQuery() {
 
 void TDetailGegevens::OpenAanvragerQuery() {
     OpenMetSleutel("select * from " + std::string(FModuleInfo.aanvragerView),
-                   FModuleInfo.moduleSleutel);
+                   FModuleInfo.moduleSleutel, " order by DNKEY");
 }
 
 void TDetailGegevens::OpenArchitectQuery() {
     OpenMetSleutel("select * from " + std::string(FModuleInfo.contactTabel),
-                   FModuleInfo.moduleSleutel, " and DvCodeAdresSoort = :AdresSoort",
+                   FModuleInfo.moduleSleutel, " and DvCodeAdresSoort = :AdresSoort order by DNKEY",
                    {{"AdresSoort", std::string("ARC")}});
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/SluitBijEinde.h"
+#include "data/SqlDelen.h"
 #include "data/UModule.h"
 #include "publication/detail/UDetailGegevens.h"
 
@@ -80,7 +81,10 @@ void TDetailGegevens::LeesAdviezen() {
     SluitBijEinde sluit(*FDataset);
     OpenMetSleutel(
         "select dvomschradviesinstantie, dladviespositief, ddadviesdatum  from vwadvies_instantie",
-        FModuleInfo.moduleSleutel, modus == 1 ? " and ddadviesdatum is not null" : "");
+        FModuleInfo.moduleSleutel,
+        std::string(modus == 1 ? " and ddadviesdatum is not null" : "") + " order by " +
+            NullLaatst("ddadviesdatum") + ", ddadviesdatum, " +
+            NullLaatst("dvomschradviesinstantie") + ", dvomschradviesinstantie");
     LeesRijen(*FDataset, FAdviezen);
 }
 
@@ -88,7 +92,10 @@ void TDetailGegevens::LeesToestemmingen() {
     if (!FModuleInfo.bezwaarEnToestemmingen) return;
     SluitBijEinde sluit(*FDataset);
     OpenMetSleutel("select dvtoestemmingnaam, dvwerkzaamheden  from vwtoestemmingen",
-                   FModuleInfo.moduleSleutel, " and ddingetrokken is null");
+                   FModuleInfo.moduleSleutel,
+                   " and ddingetrokken is null order by " + NullLaatst("dvtoestemmingnaam") +
+                       ", dvtoestemmingnaam, " + NullLaatst("dvwerkzaamheden") +
+                       ", dvwerkzaamheden");
     LeesRijen(*FDataset, FToestemmingen);
 }
 

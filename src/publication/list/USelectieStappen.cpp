@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SqlDelen.h"
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"
 #include "publication/list/UObjaanvragen.h"
@@ -15,16 +16,6 @@ namespace zr {
 namespace {
 
 constexpr std::size_t kToestemmingNaamLengte = 40;
-
-// The keys as the program read them, for the one composed list of the selection.
-std::string KommaLijst(const std::vector<long long>& sleutels) {
-    std::string lijst;
-    for (const long long sleutel : sleutels) {
-        if (!lijst.empty()) lijst += ", ";
-        lijst += std::to_string(sleutel);
-    }
-    return lijst;
-}
 
 // An integer key column; a NULL key counts as no key.
 long long SleutelOf0(const db::Dataset& dataset, std::string_view kolom) {
@@ -40,8 +31,8 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
     if (procedures.empty()) return;
     const std::string sleutelkolom(module.moduleSleutel);
     const std::string stappen = "select DnKeyOrgProcedure from TBTermijnBewStappen where " +
-                                sleutelkolom + " = :Sleutel and DnKeyOrgProcedure in ( " +
-                                KommaLijst(procedures) + ") order by DNKEY";
+                                sleutelkolom + " = :Sleutel and " +
+                                InLijst("DnKeyOrgProcedure", procedures) + " order by DNKEY";
     const std::string zaakQuery = "Select * from " + std::string(module.zaakView) +
                                   " where DDPUBLPROC >= :DatumVan and DDPUBLPROC <= :DatumTm ";
     const std::string soortConditie = " and " + std::string(module.soortKolom) + " = :Soort";

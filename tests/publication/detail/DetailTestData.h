@@ -92,7 +92,7 @@ inline std::string BouwZaak() {
            "INSERT INTO VWFRMALLEAANVRAGEN VALUES (123, 'B', 'OLO-1', 'DMS-1', 'In behandeling',"
            " 'Garage Jansen', 'F');"
            "INSERT INTO VWBOUWAVRCONTACTEN VALUES (123, 'Jansen BV', 'J.', 'van', 'Jansen',"
-           " 'Kerkweg', '5', 'b', '2', '1234 ab', 'Zaandam');"
+           " 'Kerkweg', '5', 'b', '2', '1234 ab', 'Zaandam', 1);"
            "INSERT INTO TBBOUWCONTACTENNN VALUES (1, 123, 901, 'AVR');"
            "INSERT INTO TBBOUWCONTACTENNN VALUES (2, 123, 900, 'ARC');"
            "INSERT INTO TBCONTACTADRESSEN VALUES (900, 'Bureau Ontwerp', 'P.', 'de', 'Vries',"

@@ -92,7 +92,7 @@ std::string HorecaZaak() {
            "INSERT INTO VWFRMALLEAANVRAGEN VALUES (200, 'H', 'verkeerd', 'verkeerd', 'verkeerd',"
            " 'verkeerd', 'T');"
            "INSERT INTO VWHORECAAVRCONTACTEN VALUES (200, 'Horeca BV', NULL, NULL, 'Bakker',"
-           " 'Markt', '1', NULL, NULL, '1234CD', 'Zaandam');"
+           " 'Markt', '1', NULL, NULL, '1234CD', 'Zaandam', 2);"
            "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEY, DNKEYHORECAVERGUNNINGEN, DNTRMVOLGNR,"
            " DVTRMPROCEDURENAAM, DVTRMOMSCHRIJVING, DDTRMAFGEHANDELD, DLINGEBRUIK, DVTRMVOORWJN,"
            " DLFATAAL) VALUES"
@@ -192,7 +192,7 @@ std::string OmgevingZaak() {
            D("2010-02-15") +
            "), (401, 'Ander', 'andere zaak', NULL, NULL);"
            "INSERT INTO VWOMGAVRCONTACTEN VALUES (400, NULL, 'A.', 'de', 'Boer', 'Dijk', '7', NULL,"
-           " NULL, '1501 ab', 'Zaandam')";
+           " NULL, '1501 ab', 'Zaandam', 4)";
 }
 
 std::string OmgevingVerwacht() {
