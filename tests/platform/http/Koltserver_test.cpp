@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "RawHttpClient.h"
@@ -152,6 +153,48 @@ TEST_F(KoltserverTest, ExplainsAMissingConfigurationAndExitsWithOne) {
     ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
     EXPECT_EQ(server.Wait(20s), 1);
     EXPECT_NE(server.Error().find("KOLT.INI"), std::string::npos) << server.Error();
+}
+
+TEST_F(KoltserverTest, RefusesToStartOnANumberThatIsNoIntegerOrAKeyThatIsNoKey) {
+    const std::string ini = (home_.Path() / "KOLT.INI").string();
+    const struct {
+        std::string iniText;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string expected;
+    } cases[] = {
+        {std::string("[KoltServer]\nPort=18090 ; luisterpoort\n") + (kIni + 13),
+         {},
+         {},
+         ini + ":2: [KoltServer] Port = \"18090 ; luisterpoort\": not an integer"},
+        {kIni, {}, {"KOLT_CREDENTIAL_KEY=abc"}, "koltserver: KOLT_CREDENTIAL_KEY is not a key"},
+        {kIni,
+         {"--encrypt"},
+         {"KOLT_CREDENTIAL_KEY=0x10000"},
+         "koltserver: KOLT_CREDENTIAL_KEY is not a key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        home_.Write("KOLT.INI", c.iniText);
+        std::vector<std::string> arguments{ZR_KOLTSERVER, "--home", home_.Path().string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess server(arguments, c.environment);
+        EXPECT_EQ(server.Wait(20s), 1) << server.Error();
+        EXPECT_NE(server.Error().find(c.expected), std::string::npos) << server.Error();
+        EXPECT_EQ(server.Output(), "");
+    }
+}
+
+TEST_F(KoltserverTest, WarnsOfALineThatIsNoIniSyntaxAndStartsAllTheSame) {
+    home_.Write("KOLT.INI", std::string(kIni) + "Omschrijving Publicatie\n");
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    ASSERT_TRUE(server.WaitForError("koltserver listening on", 20s)) << server.Error();
+    EXPECT_NE(server.Error().find("koltserver: warning: " + (home_.Path() / "KOLT.INI").string() +
+                                  ":14: neither [section] nor key=value; the line is ignored"),
+              std::string::npos)
+        << server.Error();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(20s), 0) << server.Error();
 }
 
 }  // namespace
