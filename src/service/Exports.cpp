@@ -88,6 +88,7 @@ ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
         zr::Configuratie::SetProgrammaMap(home);
         zr::WebModuleSettings settings;
         settings.dllNaam = zr::TZaroWorker::GetDllNaam();
+        settings.health = std::make_shared<zr::THealthCheck>(zr::DatabaseProbe(settings.dllNaam));
         const KoltHost callback = library->host;
         settings.requestTerminate = [callback](const std::string& message) {
             if (callback.request_terminate)

@@ -79,7 +79,10 @@ void TWebModule1::WebModuleAfterDispatch(const WebRequest& request) {
 WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     WebModuleBeforeDispatch(request);
     WebResponse response;
-    if (request.method == "POST" && IsLiteralPath(request.pathInfo, "soap")) {
+    if (settings_.health && request.pathInfo == "/health" &&
+        (request.method == "GET" || request.method == "HEAD")) {
+        response = HealthAnswer();
+    } else if (request.method == "POST" && IsLiteralPath(request.pathInfo, "soap")) {
         response =
             SoapDispatch(request, PublicatieZaroServiceLiteralInfo(), soap::kDocumentLiteral);
     } else if (request.method == "POST" && PathStartsWith(request.pathInfo, "soap")) {
@@ -144,6 +147,11 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
     return WebResponse{200, "text/xml; charset=utf-8",
                        write(info, targetNamespace_,
                              soap::ServiceLocation(request.host, request.scriptName, info))};
+}
+
+WebResponse TWebModule1::HealthAnswer() const {
+    const HealthStatus status = settings_.health->Check();
+    return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
 }
 
 WebResponse TWebModule1::DefaultHandlerAction(const WebRequest& request) const {

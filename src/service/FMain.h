@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/soap/SoapDispatcher.h"
+#include "service/HealthCheck.h"
 
 namespace zr {
 
@@ -41,6 +43,8 @@ struct WebModuleSettings {
     std::function<void(const std::string& message)> requestTerminate;
     // The library file name the service objects pick their configured service by.
     std::string dllNaam;
+    // Answers GET /health; shared by every module. Without it /health is the service page.
+    std::shared_ptr<THealthCheck> health;
 };
 
 inline constexpr const char* kPlaceholderNamespace = "http://tempuri.org/";
@@ -84,6 +88,7 @@ class TWebModule1 {
     WebResponse WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
                             WsdlWriter write) const;
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
+    WebResponse HealthAnswer() const;
 
     const WebModuleSettings& settings_;
     std::string targetNamespace_ = kPlaceholderNamespace;

@@ -25,7 +25,7 @@ WebRequest Page() {
 TEST(WebModulePoolTest, ReusesAnIdleModule) {
     TestDatabase db(test::Backend::Sqlite);
     ServiceHome home(db, 0);
-    TWebModulePool pool(WebModuleSettings{{}, test::kServiceDll});
+    TWebModulePool pool(WebModuleSettings{{}, test::kServiceDll, {}});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(pool.Handle(Page()).status, 200);
     EXPECT_EQ(pool.Size(), 1u);
 }
@@ -62,7 +62,7 @@ TEST(WebModulePoolTest, AnswersBusyWhenEveryModuleIsInUse) {
     ServiceHome home(db, 0);
     home.RemoveIni();
     Gate gate;
-    TWebModulePool pool(WebModuleSettings{[&](const std::string&) { gate.Wait(); }, "x.dll"});
+    TWebModulePool pool(WebModuleSettings{[&](const std::string&) { gate.Wait(); }, "x.dll", {}});
 
     std::vector<std::thread> busy;
     std::vector<int> statuses(kMaxWebModules);

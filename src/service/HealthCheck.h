@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zr {
+
+// What a check found. reason is fit for the public (no host names, no driver texts); detail,
+// for the log, says more.
+struct HealthStatus {
+    bool ok = false;
+    std::string reason;
+    std::string detail;
+    std::chrono::milliseconds took{0};
+};
+
+// The answer to GET /health, shared by all requests. One database check runs at a time; the
+// others wait for its result, at most until it has run for answerWithin. A result is reused for
+// keepOk (keepFailure after a failure, so that a database that is down is not asked to connect
+// every second), so a load balancer polling every second costs one trivial query a second.
+class THealthCheck {
+  public:
+    struct Timing {
+        std::chrono::milliseconds answerWithin{2000};
+        std::chrono::milliseconds keepOk{1000};
+        std::chrono::milliseconds keepFailure{5000};
+    };
+    // Asks the database; may block. ok and reason as in HealthStatus; took is filled in here.
+    using Probe = std::function<HealthStatus()>;
+
+    explicit THealthCheck(Probe probe, Timing timing);
+    explicit THealthCheck(Probe probe) : THealthCheck(std::move(probe), Timing{}) {}
+
+    // Thread-safe; never throws for the probe's failures. A probe slower than answerWithin
+    // counts as a failure.
+    HealthStatus Check();
+
+    // The JSON body of an answer: {"status":"ok",...}.
+    static std::string Json(const HealthStatus& status);
+
+  private:
+    HealthStatus Run();
+    void LogChange(const HealthStatus& status);
+
+    const Probe probe_;
+    const Timing timing_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool running_ = false;
+    std::chrono::steady_clock::time_point runningSince_{};
+    std::optional<HealthStatus> last_;
+    std::chrono::steady_clock::time_point lastAt_{};
+};
+
+// The probe of this library's database: the service KOLT.INI configures for dllNaam, one kept
+// connection (made again after a failure) and a query that every engine answers at once.
+THealthCheck::Probe DatabaseProbe(std::string dllNaam);
+
+}  // namespace zr

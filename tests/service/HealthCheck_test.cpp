@@ -1,0 +1,79 @@
+#include "service/HealthCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace zr {
+namespace {
+
+using namespace std::chrono_literals;
+
+const THealthCheck::Timing kQuick{50ms, 10s, 10s};
+
+TEST(HealthCheck, ReusesAResultWhileItIsFreshAndAnswersJson) {
+    struct Case {
+        bool ok;
+        const char* json;
+    } const cases[] = {
+        {true, "{\"status\":\"ok\",\"database\":\"ok\",\"milliseconds\":0}\n"},
+        {false,
+         "{\"status\":\"unavailable\",\"database\":\"no \\\"connection\\\"\","
+         "\"milliseconds\":0}\n"},
+    };
+    for (const Case& c : cases) {
+        int probes = 0;
+        THealthCheck check(
+            [&] {
+                ++probes;
+                return HealthStatus{c.ok, c.ok ? "" : "no \"connection\"", "", {}};
+            },
+            kQuick);
+        const HealthStatus first = check.Check();
+        const HealthStatus second = check.Check();
+        EXPECT_EQ(first.ok, c.ok);
+        EXPECT_EQ(probes, 1);
+        EXPECT_EQ(second.reason, first.reason);
+        HealthStatus shown = first;
+        shown.took = 0ms;
+        EXPECT_EQ(THealthCheck::Json(shown), c.json);
+    }
+}
+
+TEST(HealthCheck, AProbeThatHangsFailsEveryCheckAfterTheTimeLimitAndNoSecondOneStarts) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> probes{0};
+    THealthCheck check(
+        [&] {
+            ++probes;
+            released.wait();
+            return HealthStatus{true, "", "", {}};
+        },
+        kQuick);
+    auto hanging = std::async(std::launch::async, [&] { return check.Check(); });
+    while (probes.load() == 0) std::this_thread::yield();
+
+    const HealthStatus waited = check.Check();
+    EXPECT_FALSE(waited.ok);
+    EXPECT_EQ(waited.reason, "the database did not answer within 50 ms");
+    EXPECT_EQ(probes.load(), 1);
+
+    release.set_value();
+    const HealthStatus late = hanging.get();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.reason.rfind("the database answered after ", 0), 0u) << late.reason;
+}
+
+TEST(HealthCheck, AProbeThatThrowsIsAFailure) {
+    THealthCheck check([]() -> HealthStatus { throw std::runtime_error("driver gone"); }, kQuick);
+    const HealthStatus status = check.Check();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, "the check failed");
+    EXPECT_EQ(status.detail, "driver gone");
+}
+
+}  // namespace
+}  // namespace zr
