@@ -5,21 +5,39 @@
 
 namespace zr {
 
-// Appends time-stamped lines to a file, opening and closing it for every line.
+// A log file is created readable by its owner and group only: its lines carry request data.
+inline constexpr unsigned kLogFileMode = 0640;
+
+// Appends time-stamped lines to a file, opening and closing it for every line, so that a file
+// moved away by log rotation is left alone from the next line on.
 class TLogFile {
   public:
     explicit TLogFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-    // Creates the file when missing (first writing "Created New Log File"), then appends
-    // "HH:NN:SS ! text" and CR LF. Throws std::runtime_error when the file cannot be written.
+    // Creates the file when missing (first writing "Created New Log File"), writes the line
+    // "Datum dd-mm-yyyy" after a new file's first line and before each day's first line, then
+    // appends "HH:NN:SS ! text" and CR LF. Never follows a symbolic link and writes only a regular
+    // file. Throws std::runtime_error naming the file and the reason when it cannot write.
     void WriteLog(std::string_view text);
 
     const std::string& FileName() const { return fileName_; }
 
   private:
-    void Append(std::string_view text);
     std::string fileName_;
+    std::string lastDate_;  // the day of the last line written, "dd-mm-yyyy"
 };
+
+// Opens fileName for appending as a log file: created with kLogFileMode when missing (created
+// then tells so), never through a symbolic link, only a regular file. Returns the descriptor;
+// throws std::runtime_error naming the file and the reason.
+int OpenLogFile(const std::string& fileName, bool& created);
+
+// Writes all of bytes to fd; throws std::runtime_error naming fileName when it cannot.
+void WriteAll(int fd, std::string_view bytes, const std::string& fileName);
+
+// Why the folder of a log file may not hold it, empty when it may: missing, not a folder, or
+// writable by everyone without the sticky bit (anyone could plant a file or link there).
+std::string LogFolderProblem(const std::string& fileName);
 
 // The local time now, formatted by strftime (for example "%H:%M:%S").
 std::string LokaleTijd(const char* format);

@@ -1,4 +1,5 @@
 // The C interface koltserver loads the service library through. No C++ exception leaves it.
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -39,6 +40,17 @@ std::string ApplicationTitle() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string("koltserver") : exe.stem().string();
+}
+
+// A log that cannot be written is told at start, rather than found missing after the first call.
+void ReportLogProblem() {
+    bool ok = false;
+    const auto configuratie =
+        zr::TkvtConfiguratie::Laden(zr::Configuratie::ProgrammaMap(), zr::kKoltIni, ok);
+    if (!ok || !configuratie) return;
+    const std::string problem =
+        zr::TktvLog::StartProblem(configuratie->LogBestand, configuratie->LogLevel);
+    if (!problem.empty()) std::fprintf(stderr, "Zr_Publicatie: %s\n", problem.c_str());
 }
 
 zr::WebRequest ToWebRequest(const KoltRequest& request) {
@@ -96,6 +108,7 @@ ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
         };
         library->pool = std::make_unique<zr::TWebModulePool>(std::move(settings));
         gLibrary = std::move(library);
+        ReportLogProblem();
         return 0;
     } catch (...) {
         return -1;

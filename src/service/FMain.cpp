@@ -63,17 +63,15 @@ void TWebModule1::WebModuleDestroy() {
     Configuratie::Vrijgeven();
 }
 
-void TWebModule1::LogRequest(const WebRequest& request) {
-    LogWeb("Request SOAP-service");
-    LogWeb(request.body);
-}
-
 void TWebModule1::WebModuleBeforeDispatch(const WebRequest& request) {
-    LogRequest(request);
+    LogWeb("Request SOAP-service");
+    TktvLog::Instance().LogData(7, kLogSource, request.body);
 }
 
-void TWebModule1::WebModuleAfterDispatch(const WebRequest& request) {
-    LogRequest(request);
+void TWebModule1::WebModuleAfterDispatch(const WebRequest&) {
+    // The body was written before the dispatch; once is enough to read it, and a large body
+    // twice would double what one call may put in the log.
+    LogWeb("Request SOAP-service");
 }
 
 WebResponse TWebModule1::Dispatch(const WebRequest& request) {
@@ -139,7 +137,7 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
 
 void TWebModule1::SoapAfterDispatch(const WebResponse& response) {
     LogWeb("Response SOAP-service");
-    LogWeb(response.body);
+    TktvLog::Instance().LogData(7, kLogSource, response.body);
 }
 
 WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,

@@ -61,8 +61,8 @@ class TWebModule1 {
     TWebModule1(const TWebModule1&) = delete;
     TWebModule1& operator=(const TWebModule1&) = delete;
 
-    // Before-dispatch, the handler the path selects, after-dispatch. Throws only when the log
-    // cannot be written; a failing SOAP call becomes a fault answer.
+    // Before-dispatch, the handler the path selects, after-dispatch. A failing SOAP call becomes
+    // a fault answer.
     WebResponse Dispatch(const WebRequest& request);
 
     // Whether the request is a list call, judged without parsing: by a SOAPAction that names the
@@ -79,7 +79,6 @@ class TWebModule1 {
     void WebModuleDestroy();
     void WebModuleBeforeDispatch(const WebRequest& request);
     void WebModuleAfterDispatch(const WebRequest& request);
-    void LogRequest(const WebRequest& request);
     using WsdlWriter = std::string (*)(const soap::InterfaceInfo&, std::string_view targetNamespace,
                                        std::string_view location);
     WebResponse SoapDispatch(const WebRequest& request, const soap::InterfaceInfo& info,

@@ -45,7 +45,7 @@ std::string TPublicatieZaroService::Wrap(std::string_view operation,
         throw;
     }
     Log(2, "result terug");
-    Log(4, result);
+    TktvLog::Instance().LogData(4, kClassName, result);
     return result;
 }
 

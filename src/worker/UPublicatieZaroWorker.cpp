@@ -61,18 +61,18 @@ bool TPublicatieZaroWorker::ControleerInit() {
 
 bool TPublicatieZaroWorker::ControleerLijstInvoer(std::string_view vanaf, std::string_view totmet) {
     Log(4, "Invoerbericht_zr_getpublicatie_lijst");
-    Log(4, std::string(vanaf) + " " + std::string(totmet));
+    LogData(4, std::string(vanaf) + " " + std::string(totmet));
     FDatumVanaf = StrToDatum(vanaf);
     FDatumTotMet = StrToDatum(totmet);
     if (!ControleerInit()) return false;
     FStelsel = CoordinatenSysteem();
     if (FDatumVanaf.IsZero()) {
-        Log(4, "Foute invoer : " + std::string(vanaf));
+        LogData(4, "Foute invoer : " + std::string(vanaf));
         SetFout(kFoutInvoer);
         return false;
     }
     if (FDatumTotMet.IsZero()) {
-        Log(4, "Foute invoer : " + std::string(totmet));
+        LogData(4, "Foute invoer : " + std::string(totmet));
         SetFout(kFoutInvoer);
         return false;
     }
@@ -89,7 +89,7 @@ bool TPublicatieZaroWorker::ControleerLijstInvoer(std::string_view vanaf, std::s
 bool TPublicatieZaroWorker::ControleerDetailInvoer(std::string_view sleutel,
                                                    std::string_view module) {
     Log(4, "Invoerbericht_zr_getpublicatie_detail");
-    Log(4, std::string(sleutel) + " " + std::string(module));
+    LogData(4, std::string(sleutel) + " " + std::string(module));
     if (!ControleerInit()) return false;
     if (IsBlank(sleutel)) {
         Log(4, "Foute invoer: sleutel is leeg");

@@ -16,6 +16,10 @@ void TZaroWorker::Log(int level, std::string_view text) const {
     TktvLog::Instance().Log(level, ClassName(), text);
 }
 
+void TZaroWorker::LogData(int level, std::string_view text) const {
+    TktvLog::Instance().LogData(level, ClassName(), text);
+}
+
 std::string TZaroWorker::GetDllNaam() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&ModuleAnker), &info) == 0 ||

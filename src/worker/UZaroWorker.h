@@ -19,6 +19,8 @@ class TZaroWorker {
 
     virtual std::string_view ClassName() const { return "TZaroWorker"; }
     void Log(int level, std::string_view text) const;
+    // Log for a text that carries request data: escaped so that it stays on its line.
+    void LogData(int level, std::string_view text) const;
 
     // The file name, without folder, of the library module this code is linked into.
     static std::string GetDllNaam();

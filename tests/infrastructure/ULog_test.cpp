@@ -60,6 +60,7 @@ TEST_F(Log, OpeningLinesAndLineFormat) {
     log_.Log(1, "TWebModule", "");
     EXPECT_EQ(Inhoud(), (std::vector<std::string>{
                             "Created New Log File",
+                            "Datum " + VandaagAlsTekst(),
                             "TktvLog - DEBUGGER ON " + VandaagAlsTekst(),
                             "TktvLog - ",
                             "TPublicatieZaroWorker - maak parser",
@@ -77,9 +78,9 @@ TEST_F(Log, LevelFilter) {
     log_.SetLog(Bestand(), 0);
     log_.Log(1, "S", "uit");
     const std::vector<std::string> regels = Inhoud();
-    ASSERT_EQ(regels.size(), 5u);  // three opening lines once, then "drie" and one "zeven"
-    EXPECT_EQ(regels[3], "S - drie");
-    EXPECT_EQ(regels[4], "S - zeven");
+    ASSERT_EQ(regels.size(), 6u);  // four opening lines once, then "drie" and one "zeven"
+    EXPECT_EQ(regels[4], "S - drie");
+    EXPECT_EQ(regels[5], "S - zeven");
     EXPECT_EQ(log_.Level(), 0);
 }
 
@@ -111,7 +112,8 @@ TEST_F(Log, DeletedFileIsCreatedAgain) {
     log_.SetLog(Bestand(), 3);
     std::filesystem::remove(Bestand());
     log_.Log(2, "S", "weer");
-    EXPECT_EQ(Inhoud(), (std::vector<std::string>{"Created New Log File", "S - weer"}));
+    EXPECT_EQ(Inhoud(), (std::vector<std::string>{"Created New Log File",
+                                                  "Datum " + VandaagAlsTekst(), "S - weer"}));
 }
 
 TEST_F(Log, ClosingLine) {
@@ -123,12 +125,103 @@ TEST_F(Log, ClosingLine) {
     EXPECT_NO_THROW(log_.Afsluiten("koltserver"));  // nothing open: nothing written
 }
 
-TEST_F(Log, WriteErrorPropagatesAndReleasesTheLock) {
+TEST_F(Log, AFileThatCannotBeWrittenNeverFailsTheCallerAndIsReportedOnce) {
     std::filesystem::create_directories(map_.Path() / "map.log");
     const std::string bestand = (map_.Path() / "map.log").string();
-    EXPECT_THROW(log_.SetLog(bestand, 3), std::runtime_error);
-    EXPECT_THROW(log_.Log(1, "S", "tekst"), std::runtime_error);
-    EXPECT_EQ(log_.Level(), 3);  // the lock was released: this call returns
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(log_.SetLog(bestand, 3));
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log_.Log(1, "S", "tekst"));
+    const std::string gemeld = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gemeld.find("cannot write log file " + bestand), gemeld.rfind("cannot write"))
+        << gemeld;
+    EXPECT_NE(gemeld.find("cannot write log file " + bestand), std::string::npos) << gemeld;
+    EXPECT_EQ(log_.Level(), 3);
+}
+
+TEST_F(Log, NeverFollowsALinkAndCreatesTheFileForOwnerAndGroupOnly) {
+    const std::filesystem::path doel = map_.Path() / "doel";
+    std::filesystem::create_symlink(doel, Bestand());
+    testing::internal::CaptureStderr();
+    log_.SetLog(Bestand(), 3);
+    log_.Log(1, "S", "tekst");
+    const std::string gemeld = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(doel));
+    EXPECT_NE(gemeld.find("symbolic link"), std::string::npos) << gemeld;
+
+    std::filesystem::remove(Bestand());
+    log_.Log(1, "S", "tekst");
+    EXPECT_EQ(Inhoud().back(), "S - tekst");
+    const auto rechten = std::filesystem::status(Bestand()).permissions();
+    EXPECT_EQ(rechten & std::filesystem::perms::others_all, std::filesystem::perms::none);
+    EXPECT_EQ(rechten & std::filesystem::perms::group_write, std::filesystem::perms::none);
+}
+
+TEST_F(Log, AFolderEveryoneMayWriteWithoutTheStickyBitSwitchesLoggingOff) {
+    using std::filesystem::perms;
+    const std::filesystem::path open = map_.Path() / "open";
+    std::filesystem::create_directories(open);
+    const std::string bestand = (open / "zr.log").string();
+    std::filesystem::permissions(open, perms::all);
+    EXPECT_NE(TktvLog::StartProblem(bestand, 3).find("sticky"), std::string::npos);
+    testing::internal::CaptureStderr();
+    log_.SetLog(bestand, 3);
+    log_.SetLog(bestand, 3);
+    log_.Log(1, "S", "tekst");
+    const std::string gemeld = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log_.Level(), 0);
+    EXPECT_FALSE(std::filesystem::exists(bestand));
+    EXPECT_NE(gemeld.find(open.string()), std::string::npos) << gemeld;
+    EXPECT_EQ(gemeld.find("sticky"), gemeld.rfind("sticky")) << "reported once: " << gemeld;
+
+    std::filesystem::permissions(open, perms::all | perms::sticky_bit);
+    EXPECT_EQ(TktvLog::StartProblem(bestand, 3), "");
+    log_.SetLog(bestand, 3);
+    EXPECT_EQ(log_.Level(), 3);
+    EXPECT_TRUE(std::filesystem::exists(bestand));
+}
+
+TEST_F(Log, TellsWhatKeepsTheLogFromBeingWrittenAtStart) {
+    EXPECT_EQ(TktvLog::StartProblem(Bestand(), 0), "");
+    EXPECT_EQ(TktvLog::StartProblem(Bestand(), 3), "");
+    const std::string elders = (map_.Path() / "weg" / "zr.log").string();
+    EXPECT_NE(TktvLog::StartProblem(elders, 3).find(elders), std::string::npos);
+    EXPECT_NE(TktvLog::StartProblem(elders, 3).find("No such file"), std::string::npos);
+    std::filesystem::create_symlink(map_.Path() / "doel", Bestand());
+    EXPECT_NE(TktvLog::StartProblem(Bestand(), 3).find("symbolic link"), std::string::npos);
+}
+
+TEST_F(Log, AnotherProcessWritingToTheFileStartsWithTheDate) {
+    log_.SetLog(Bestand(), 3);
+    log_.Reset();
+    log_.SetLog(Bestand(), 3);
+    const std::vector<std::string> regels = Inhoud();
+    ASSERT_EQ(regels.size(), 7u);
+    EXPECT_EQ(regels[4], "Datum " + VandaagAlsTekst());
+    EXPECT_EQ(regels[5].rfind("TktvLog - DEBUGGER ON", 0), 0u);
+}
+
+TEST(EscapeLogData, KeepsEveryTextOnItsLineAndCutsLongOnes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"2009-01-01", "2009-01-01"},
+        {"a\r\n20:00:00 ! TPublicatieZaroWorker - FORGED",
+         "a\\r\\n20:00:00 ! TPublicatieZaroWorker - FORGED"},
+        {std::string("nul\0tab\tesc\x1b del\x7f", 17), "nul\\x00tab\\x09esc\\x1B del\\x7F"},
+        {"caf\xc3\xa9 \\n", "caf\xc3\xa9 \\n"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(EscapeLogData(text), expected);
+    EXPECT_EQ(EscapeLogData("abcdef", 4), "abcd ... (6 bytes in all)");
+    // A cut never splits a UTF-8 sequence.
+    EXPECT_EQ(EscapeLogData("ab\xc3\xa9", 3), "ab ... (4 bytes in all)");
+    EXPECT_EQ(EscapeLogData(std::string(kLogDataLimit + 1, 'x')).size(),
+              kLogDataLimit + std::string(" ... (65537 bytes in all)").size());
+}
+
+TEST_F(Log, LogDataWritesOneEscapedLine) {
+    log_.SetLog(Bestand(), 4);
+    log_.LogData(4, "S", "x\r\n20:00:00 ! FORGED");
+    log_.LogData(5, "S", "filtered");
+    EXPECT_EQ(Inhoud().back(), "S - x\\r\\n20:00:00 ! FORGED");
+    EXPECT_EQ(Inhoud().size(), 5u);
 }
 
 TEST_F(Log, ConcurrentLinesStayWhole) {
@@ -144,8 +237,8 @@ TEST_F(Log, ConcurrentLinesStayWhole) {
     }
     for (auto& t : threads) t.join();
     const std::vector<std::string> regels = Inhoud();
-    ASSERT_EQ(regels.size(), 3u + kThreads * kRegels);
-    for (std::size_t i = 3; i < regels.size(); ++i) {
+    ASSERT_EQ(regels.size(), 4u + kThreads * kRegels);
+    for (std::size_t i = 4; i < regels.size(); ++i) {
         const int t = regels[i][1] - '0';
         EXPECT_EQ(regels[i], "T" + std::to_string(t) + " - " + std::string(200, 'a' + t));
     }
@@ -163,8 +256,8 @@ TEST_F(Log, ConcurrentSetLogAndLog) {
     }
     for (auto& t : threads) t.join();
     const std::vector<std::string> regels = Inhoud();
-    ASSERT_EQ(regels.size(), 3u + 200u);  // the opening lines exactly once
-    EXPECT_EQ(regels[1].rfind("TktvLog - DEBUGGER ON ", 0), 0u);
+    ASSERT_EQ(regels.size(), 4u + 200u);  // the opening lines exactly once
+    EXPECT_EQ(regels[2].rfind("TktvLog - DEBUGGER ON ", 0), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Version.h"
+#include "infrastructure/ULog.h"
 #include "service/ServiceHome.h"
 
 namespace zr {
@@ -152,7 +153,7 @@ TEST_F(WebModuleTest, AMissingIniAsksTheHostToStopAndSkipsTheRest) {
         << response.body;
 }
 
-TEST_F(WebModuleTest, LogsRequestAndResponseBodiesAtLevel7) {
+TEST_F(WebModuleTest, LogsRequestAndResponseBodiesOnceEachAtLevel7) {
     const WebModuleSettings settings = Settings();
     TWebModule1 module(settings);
     const WebResponse response = module.Dispatch(Request("POST", "/soap", kLijstCall));
@@ -161,16 +162,19 @@ TEST_F(WebModuleTest, LogsRequestAndResponseBodiesAtLevel7) {
     const std::string request = "TWebModule - Request SOAP-service\r\n";
     const auto first = log.find(request);
     ASSERT_NE(first, std::string::npos) << log;
-    const auto body = log.find("! TWebModule - " + kLijstCall + "\r\n", first);
+    const std::string bodyLine = "! TWebModule - " + EscapeLogData(kLijstCall) + "\r\n";
+    const auto body = log.find(bodyLine, first);
     const auto entry = log.find("! TPublicatieZaroService - zr_getpublicatie_lijst\r\n", body);
     const auto terug = log.find("! TPublicatieZaroService - result terug\r\n", entry);
     const auto responseLine = log.find("! TWebModule - Response SOAP-service\r\n", terug);
-    const auto responseBody = log.find("! TWebModule - " + response.body + "\r\n", responseLine);
+    const auto responseBody =
+        log.find("! TWebModule - " + EscapeLogData(response.body) + "\r\n", responseLine);
+    // After the dispatch the request's line comes again, without its body.
     const auto again = log.find(request, responseBody);
-    const auto bodyAgain = log.find("! TWebModule - " + kLijstCall + "\r\n", again);
-    for (const auto at : {body, entry, terug, responseLine, responseBody, again, bodyAgain}) {
+    for (const auto at : {body, entry, terug, responseLine, responseBody, again}) {
         EXPECT_NE(at, std::string::npos) << log;
     }
+    EXPECT_EQ(log.find(bodyLine, body + 1), std::string::npos) << log;
 }
 
 TEST_F(WebModuleTest, LogLevelsChooseTheLines) {

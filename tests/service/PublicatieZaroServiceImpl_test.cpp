@@ -6,6 +6,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "infrastructure/ULog.h"
 #include "service/ServiceHome.h"
 
 namespace zr {
@@ -74,8 +75,10 @@ TEST_P(ServiceObjectTest, PassesTheTextsUnchangedAndLogsTheResult) {
               std::string::npos);
     const auto terug = log.find("! TPublicatieZaroService - result terug\r\n");
     ASSERT_NE(terug, std::string::npos);
-    // The result follows as one log text, its own line breaks included.
-    EXPECT_NE(log.find("! TPublicatieZaroService - " + document, terug), std::string::npos) << log;
+    // The result follows on one line, its own line breaks escaped.
+    EXPECT_NE(log.find("! TPublicatieZaroService - " + EscapeLogData(document) + "\r\n", terug),
+              std::string::npos)
+        << log;
 }
 
 TEST_P(ServiceObjectTest, EachCallHasItsOwnDocument) {

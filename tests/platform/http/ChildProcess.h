@@ -84,10 +84,10 @@ class ChildProcess {
 
     void Signal(int signal) const { ::kill(pid_, signal); }
 
-    // Reads standard error until it holds text (returns true) or the wait passes.
-    bool WaitForError(std::string_view text, std::chrono::milliseconds wait) {
+    // Reads standard error until it holds text at or after from (returns true) or the wait passes.
+    bool WaitForError(std::string_view text, std::chrono::milliseconds wait, std::size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (error_.find(text) == std::string::npos) {
+        while (error_.find(text, from) == std::string::npos) {
             if (!ReadSome(stderr_, error_, deadline)) {
                 return false;
             }

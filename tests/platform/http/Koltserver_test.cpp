@@ -39,10 +39,12 @@ class KoltserverTest : public ::testing::Test {
 
     // The port from the start line, 0 when the line did not come.
     static unsigned short ListeningPort(ChildProcess& server) {
-        if (!server.WaitForError("\n", 20s)) {
+        constexpr std::string_view kStart = "koltserver listening on 127.0.0.1:";
+        // Messages about the configuration may come first.
+        if (!server.WaitForError(kStart, 20s) ||
+            !server.WaitForError("\n", 20s, server.Error().find(kStart))) {
             return 0;
         }
-        constexpr std::string_view kStart = "koltserver listening on 127.0.0.1:";
         const std::string& error = server.Error();
         const std::size_t at = error.find(kStart);
         const std::size_t digits = at == std::string::npos ? at : at + kStart.size();
@@ -99,6 +101,23 @@ TEST_F(KoltserverTest, AHangupSignalLeavesItServing) {
         ASSERT_TRUE(server.WaitForError("hangup signal", 20s)) << server.Error();
         EXPECT_EQ(Get(port, "/"), 200);
     }
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(20s), 0) << server.Error();
+}
+
+TEST_F(KoltserverTest, ALogThatCannotBeWrittenIsToldAtStartAndNeverFailsACall) {
+    const std::string folder = (home_.Path() / "no-such-folder").string();
+    std::string ini = kIni;
+    ini.replace(ini.find("Level=0"), 7, "Level=7\nBestand=" + folder + "/zr.log");
+    home_.Write("KOLT.INI", ini);
+    ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
+    const unsigned short port = ListeningPort(server);
+    ASSERT_NE(port, 0) << server.Error();
+    EXPECT_NE(server.Error().find(folder), std::string::npos) << server.Error();
+    EXPECT_NE(server.Error().find("No such file or directory"), std::string::npos)
+        << server.Error();
+    std::string body;
+    EXPECT_EQ(Get(port, "/", &body), 200) << body;
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(20s), 0) << server.Error();
 }
