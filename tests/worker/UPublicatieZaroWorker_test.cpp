@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/UObjPerceeladres.h"
+#include "infrastructure/ULog.h"
 #include "support/TestWorker.h"
 
 namespace zr {
@@ -176,7 +177,7 @@ TEST_P(Checks, DetailInput) {
         EXPECT_EQ(worker->ControleerDetailInvoer(c.sleutel, c.module), c.logregel == nullptr);
         EXPECT_EQ(Code(*worker), c.logregel == nullptr ? "999" : "300");
         EXPECT_TRUE(Gelogd("Invoerbericht_zr_getpublicatie_detail"));
-        EXPECT_TRUE(Gelogd(std::string(c.sleutel) + " " + c.module));
+        EXPECT_TRUE(Gelogd(EscapeLogData(std::string(c.sleutel) + " " + c.module)));
         EXPECT_TRUE(c.logregel == nullptr || Gelogd(c.logregel));
     }
 }
