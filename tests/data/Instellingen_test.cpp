@@ -88,9 +88,13 @@ TEST_P(InstellingenTest, PostgresReceivesTheTableNameInLowerCase) {
     dm_.LeesTekst("Programma", "X");
     const std::string tabel =
         GetParam() == test::Backend::Postgres ? "tbinitialisatie" : "TBINITIALISATIE";
-    EXPECT_EQ(
-        dm_.TblInstel.Sql(),
-        "select * from " + tabel + " where upper(DVSECTIE) = :Sectie and upper(DVITEM) = :Item");
+    // Over ODBC (Oracle, SQL Server) every name goes in upper case, as those schemas have them.
+    EXPECT_EQ(dm_.TblInstel.Sql(),
+              GetParam() == test::Backend::Odbc
+                  ? "SELECT * FROM TBINITIALISATIE WHERE UPPER(DVSECTIE) = :SECTIE AND "
+                    "UPPER(DVITEM) = :ITEM"
+                  : "select * from " + tabel +
+                        " where upper(DVSECTIE) = :Sectie and upper(DVITEM) = :Item");
 }
 
 TEST_P(InstellingenTest, ColumnLookup) {

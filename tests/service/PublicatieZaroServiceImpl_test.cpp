@@ -128,7 +128,7 @@ TEST_P(ServiceObjectTest, ADatabaseErrorGoesToTheClientAsItsMessageAndToTheLogWi
     std::string folded = message;
     std::replace(folded.begin(), folded.end(), '\n', ' ');
     EXPECT_NE(text.find(folded), std::string::npos) << text;
-    EXPECT_NE(text.find(" [select "), std::string::npos) << text;
+    EXPECT_NE(LowerCase(text).find(" [select "), std::string::npos) << text;
 }
 
 TEST(InvokeTest, CallsTheNamedMethodAndRefusesOthers) {

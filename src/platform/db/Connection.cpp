@@ -9,8 +9,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
+#include "platform/db/NamenInHoofdletters.h"
 #include "platform/db/PreparedStatements.h"
 #include "platform/db/QueryRunner.h"
+#include "platform/db/TabelnaamKleineLetters.h"
 
 namespace zr::db {
 
@@ -77,11 +79,18 @@ std::string Connection::WithoutCredentials(std::string_view message) const {
     return RemoveCredentials(message, connectString_);
 }
 
+std::string Connection::AsSent(const std::string& sql) const {
+    if (lowerCaseTableNames_) return TabelnaamKleineLetters(sql);
+    if (engine_ == Engine::Odbc) return NamenInHoofdletters(sql);
+    return sql;
+}
+
 long long Connection::Execute(const std::string& sql, const Params& params) {
+    const std::string sent = AsSent(sql);
     try {
-        return Run(*this, sql, params, nullptr);
+        return Run(*this, sent, params, nullptr);
     } catch (const DbError& e) {
-        throw DbError(WithoutCredentials(e.Message()), {}, sql);
+        throw DbError(WithoutCredentials(e.Message()), {}, sent);
     }
 }
 

@@ -40,6 +40,9 @@ class Connection {
     // become blanks before a query runs.
     void SetLowerCaseTableNames(bool on) { lowerCaseTableNames_ = on; }
     bool LowerCaseTableNames() const { return lowerCaseTableNames_; }
+    // The statement as this connection sends it: with the rule above where it is on, and over
+    // ODBC (Oracle, SQL Server) with every name in upper case.
+    std::string AsSent(const std::string& sql) const;
 
     // Runs a statement without result rows (insert, update); returns the rows it changed.
     // Throws DbError (database message and statement text).

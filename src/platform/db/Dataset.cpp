@@ -13,9 +13,7 @@ const Value kNull{};
 
 void Dataset::Open(const std::string& sql, const Params& params) {
     Close();
-    sql_ = connection_ != nullptr && connection_->LowerCaseTableNames()
-               ? TabelnaamKleineLetters(sql)
-               : sql;
+    sql_ = connection_ != nullptr ? connection_->AsSent(sql) : sql;
     if (connection_ == nullptr) throw DbError("no database connection", name_, sql_);
     // The buffers of the previous result are reused, which spares an allocation per row.
     ResultSet result{std::move(names_), std::move(cells_), 0};

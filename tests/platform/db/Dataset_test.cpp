@@ -186,7 +186,10 @@ TEST_P(DatasetTest, ExecuteReportsChangedRows) {
 }
 
 TEST_P(DatasetTest, ErrorsNameTheDatasetAndTheQuery) {
-    const std::string sql = "select * from GEEN_TABEL where DNKEY = 1";
+    // Over ODBC (Oracle, SQL Server) every name is sent in upper case, keywords with them.
+    const std::string sql = GetParam() == Backend::Odbc
+                                ? "SELECT * FROM GEEN_TABEL WHERE DNKEY = 1"
+                                : "select * from GEEN_TABEL where DNKEY = 1";
     try {
         ds_.Open(sql);
         FAIL() << "no error for a missing table";
@@ -250,8 +253,11 @@ TEST_P(DatasetTest, LowerCaseTableNamesAppliesBeforeTheQueryRuns) {
     ds_.Open("select DNKEY\r\nfrom T_DS\r\nwhere DNKEY = 1");
     EXPECT_EQ(ds_.Sql(), "select DNKEY  from t_ds  where DNKEY = 1");
     connection_->SetLowerCaseTableNames(false);
-    ds_.Open("select DNKEY\nfrom T_DS");
-    EXPECT_EQ(ds_.Sql(), "select DNKEY\nfrom T_DS");
+    ds_.Open("select DnKey\nfrom T_ds where DvTekst = 'Tekst' or \"dvtekst\" = 'x'");
+    EXPECT_EQ(ds_.Sql(),
+              GetParam() == Backend::Odbc
+                  ? "SELECT DNKEY\nFROM T_DS WHERE DVTEKST = 'Tekst' OR \"dvtekst\" = 'x'"
+                  : "select DnKey\nfrom T_ds where DvTekst = 'Tekst' or \"dvtekst\" = 'x'");
 }
 
 TEST_P(DatasetTest, ValuesKeepTheirKindPerColumnType) {
