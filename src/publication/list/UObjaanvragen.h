@@ -59,8 +59,9 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     TGemeenteFilter FGemeente;
     DateTime FVan;
     DateTime FTotMet;
+    // The selection's caches; docs/architecture.md lists every cache and how long it lives.
     TOpzoekCache FCache;  // code-table descriptions, for every case record of this call
-    std::unordered_map<long long, std::string> FProcedureNamen;
+    std::unordered_map<long long, std::string> FProcedureNamen;  // for this call
     TVooraf FVooraf;  // lookups of the case query being walked; cleared after it
 };
 
