@@ -118,8 +118,9 @@ ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
 ZR_EXPORT int kolt_request_class(const KoltRequest* request) {
     try {
         if (!request) return KOLT_REQUEST_LIGHT;
-        return zr::TWebModule1::IsHeavy(ToWebRequest(*request)) ? KOLT_REQUEST_HEAVY
-                                                                : KOLT_REQUEST_LIGHT;
+        const zr::WebRequest web = ToWebRequest(*request);
+        if (zr::TWebModule1::IsHeavy(web)) return KOLT_REQUEST_HEAVY;
+        return zr::TWebModule1::IsSoapCall(web) ? KOLT_REQUEST_LIGHT : KOLT_REQUEST_INLINE;
     } catch (...) {
         return KOLT_REQUEST_LIGHT;
     }

@@ -96,9 +96,13 @@ WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     return response;
 }
 
+bool TWebModule1::IsSoapCall(const WebRequest& request) noexcept {
+    return request.method == "POST" && PathStartsWith(request.pathInfo, "soap");
+}
+
 bool TWebModule1::IsHeavy(const WebRequest& request) noexcept {
     constexpr std::string_view kList = "zr_getpublicatie_lijst";
-    if (request.method != "POST" || !PathStartsWith(request.pathInfo, "soap")) return false;
+    if (!IsSoapCall(request)) return false;
     const std::string_view action =
         request.soapAction ? std::string_view(*request.soapAction) : std::string_view();
     const std::string_view named =

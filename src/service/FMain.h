@@ -68,6 +68,9 @@ class TWebModule1 {
     // Whether the request is a list call, judged without parsing: by a SOAPAction that names the
     // list, or without one by the list's element name anywhere in the body. Quick; never throws.
     static bool IsHeavy(const WebRequest& request) noexcept;
+    // Whether the request goes to the SOAP dispatcher (and so may wait on the database); every
+    // other request is a WSDL or the service page, answered at once. Quick; never throws.
+    static bool IsSoapCall(const WebRequest& request) noexcept;
 
     // The WSDL's target namespace: the configured one, or the placeholder when loading failed.
     const std::string& TargetNamespace() const { return targetNamespace_; }

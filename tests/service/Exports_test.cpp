@@ -182,6 +182,7 @@ TEST_F(ExportsTest, SpeaksVersionTwoAndTellsListCallsAsHeavy) {
         const char* action;
         int expected;
     };
+    const std::string leeg;
     const Case cases[] = {
         {"POST", "/soap/IPublicatieZaroService", list, nullptr, KOLT_REQUEST_HEAVY},
         {"POST", "/soap", list, "\"\"", KOLT_REQUEST_HEAVY},
@@ -192,8 +193,11 @@ TEST_F(ExportsTest, SpeaksVersionTwoAndTellsListCallsAsHeavy) {
          "\"urn:PublicatieZaroServiceIntf-IPublicatieZaroService#zr_getpublicatie_detail\"",
          KOLT_REQUEST_LIGHT},
         {"POST", "/soap", detail, nullptr, KOLT_REQUEST_LIGHT},
-        {"GET", "/soap", list, nullptr, KOLT_REQUEST_LIGHT},
-        {"POST", "/wsdl", list, nullptr, KOLT_REQUEST_LIGHT},
+        // WSDL and service page wait on no database: the host may answer them on its I/O thread.
+        {"GET", "/soap", list, nullptr, KOLT_REQUEST_INLINE},
+        {"POST", "/wsdl", list, nullptr, KOLT_REQUEST_INLINE},
+        {"GET", "/wsdl/IPublicatieZaroService", leeg, nullptr, KOLT_REQUEST_INLINE},
+        {"GET", "/", leeg, nullptr, KOLT_REQUEST_INLINE},
     };
     for (const Case& c : cases) {
         const KoltRequest request = Request(c.method, c.path, c.body, c.action);

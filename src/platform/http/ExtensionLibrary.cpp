@@ -173,8 +173,14 @@ struct WriterBridge {
 RequestClass ExtensionLibrary::Classify(const ExtensionRequest& request) const noexcept {
     try {
         const RawRequest raw(request);
-        return entries_.requestClass(&raw.raw) == KOLT_REQUEST_HEAVY ? RequestClass::Heavy
-                                                                     : RequestClass::Light;
+        switch (entries_.requestClass(&raw.raw)) {
+            case KOLT_REQUEST_HEAVY:
+                return RequestClass::Heavy;
+            case KOLT_REQUEST_INLINE:
+                return RequestClass::Inline;
+            default:
+                return RequestClass::Light;
+        }
     } catch (...) {
         return RequestClass::Light;
     }

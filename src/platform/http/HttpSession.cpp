@@ -212,8 +212,13 @@ class Session : public Connection,
         options.keepAlive = keepAlive && !shutdown_;
         options.head = head;
         options.waitLimit = 2 * context_.limits.writeTimeout;
+        options.whole = kind == RequestClass::Inline;
         auto stream =
             std::make_shared<ResponseStream>(shared_from_this(), socket_.get_executor(), options);
+        if (kind == RequestClass::Inline) {
+            stream->Finish(RunHandler(context_.handler, incoming, *stream));
+            return;
+        }
         const bool queued = context_.pool.TryPost(
             [self = shared_from_this(), stream, incoming = std::move(incoming)] {
                 stream->Finish(RunHandler(self->context_.handler, incoming, *stream));

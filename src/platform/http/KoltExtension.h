@@ -89,6 +89,9 @@ int kolt_extension_init(const char* home, const KoltHost* host);
 /* Classes of request for the host's scheduling. */
 #define KOLT_REQUEST_LIGHT 0
 #define KOLT_REQUEST_HEAVY 1 /* may take long and write much; the host runs fewer at once */
+/* Answered at once with a small answer, waiting on nothing (no database): the host may run it on
+   the I/O thread that read it, sparing the hand-over to a request thread. */
+#define KOLT_REQUEST_INLINE 2
 /* Which class a request belongs to, judged quickly from its headers and body (the host calls it
    before queueing, on its I/O threads); never fails. Thread-safe. */
 int kolt_request_class(const KoltRequest* request);

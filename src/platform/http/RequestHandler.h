@@ -53,7 +53,9 @@ class ResponseWriter {
 // Writes a whole answer through writer; false when the client is gone.
 bool WriteWhole(ResponseWriter& writer, const OutgoingResponse& response);
 
-enum class RequestClass { Light, Heavy };
+// Inline requests are answered on the I/O thread that read them: only for small answers that
+// wait on nothing.
+enum class RequestClass { Light, Heavy, Inline };
 
 // What the server runs on a request thread; it may be called on many threads at once.
 class RequestHandler {

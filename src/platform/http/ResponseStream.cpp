@@ -42,7 +42,7 @@ bool ResponseStream::Start(int status, std::string_view contentType,
     headers_ = SendableHeaders(std::move(headers));
     length_ = length;
     facts_.status = status_;
-    whole_ = options_.head || status_ == 204 || status_ == 304;
+    whole_ = options_.head || options_.whole || status_ == 204 || status_ == 304;
     if (length && *length < options_.chunkBytes) {
         filling_.reserve(*length);
     }

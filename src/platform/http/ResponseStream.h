@@ -45,6 +45,9 @@ struct StreamOptions {
     unsigned version = 11;
     bool keepAlive = true;
     bool head = false;
+    // Gathered whole and never streamed, whatever its size (inline answers, which must not wait
+    // for their own I/O thread).
+    bool whole = false;
     // Body bytes gathered before they go out; an answer below this is sent whole.
     std::size_t chunkBytes = 64 * 1024;
     // How long a writer waits for the previous piece to go out before it gives up.

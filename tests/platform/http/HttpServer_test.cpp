@@ -27,6 +27,7 @@ using test::RawResponse;
 class FakeHandler : public RequestHandler {
   public:
     RequestClass Classify(const IncomingRequest& request) const noexcept override {
+        if (request.target.rfind("/inline", 0) == 0) return RequestClass::Inline;
         return request.target.rfind("/block/heavy", 0) == 0 ? RequestClass::Heavy
                                                             : RequestClass::Light;
     }
@@ -452,6 +453,30 @@ TEST_F(HttpServerTest, HeavyCallsLeaveThreadsForTheLightOnes) {
     EXPECT_EQ(Call("GET /light HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
     handler_.Open();
     for (auto& client : heavy) {
+        EXPECT_EQ(client->Read().status, 200);
+    }
+}
+
+TEST_F(HttpServerTest, InlineRequestsAreAnsweredWhileEveryRequestThreadIsBusy) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 1;
+    limits.queueBound = 1;
+    limits.readTimeout = 5s;
+    Start(limits);
+    std::vector<std::unique_ptr<RawHttpClient>> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(waiting.back()->Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+        if (i == 0) handler_.WaitBlocked(1);
+    }
+    for (int attempt = 0; attempt < 500 && server_->QueuedRequests() < 1; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const RawResponse inline_ = Call("GET /inline/page HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(inline_.status, 200);
+    EXPECT_EQ(Call("GET /light HTTP/1.1\r\nHost: h\r\n\r\n").status, 503) << "the queue is full";
+    handler_.Open();
+    for (auto& client : waiting) {
         EXPECT_EQ(client->Read().status, 200);
     }
 }
