@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/http/CommandLine.h"
+#include "platform/http/DescriptorLimit.h"
 #include "platform/http/ExtensionLibrary.h"
 #include "platform/http/HomeFolder.h"
 #include "platform/http/HomeLibraries.h"
@@ -96,6 +97,9 @@ int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& sto
 int RunHost(const fs::path& home) {
     try {
         const HostConfig config = LoadHostConfig(home);
+        const std::size_t descriptors = RaiseDescriptorLimit();
+        std::cerr << kServerName << ": file descriptor limit " << descriptors << ", at most "
+                  << ConnectionsFor(descriptors) << " connections" << std::endl;
         StopRequest stop;
         const SignalWatcher signals(stop);
         const KoltHost host{&stop, &RequestTerminate};

@@ -47,7 +47,7 @@ IncomingRequest ToIncomingRequest(BeastRequest&& request) {
         incoming.headers.push_back(
             HeaderField{std::string(field.name_string()), std::string(field.value())});
     }
-    incoming.body = std::move(request.body());
+    incoming.body = std::move(request.body().text);
     return incoming;
 }
 

@@ -12,11 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http/RequestBody.h"
 #include "platform/http/RequestHandler.h"
 
 namespace zr::http {
 
-using BeastRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using BeastRequest = boost::beast::http::request<BudgetedBody>;
 using BeastResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // The request as the handler sees it; takes the body over.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/http/ConnectionRegistry.h"
+#include "platform/http/DescriptorLimit.h"
 #include "platform/http/HttpSession.h"
 #include "platform/http/WorkerPool.h"
 
@@ -60,10 +61,11 @@ tcp::endpoint ResolveEndpoint(net::io_context& io, const std::string& address,
 
 struct HttpServer::Impl {
     Impl(const RequestHandler& handler, ServerLimits serverLimits)
-        : limits(serverLimits),
+        : limits(WithConnectionBound(serverLimits)),
+          budget(limits.bodyBudget),
           pool(limits.requestThreads, limits.queueBound,
                std::min(limits.heavyThreads, limits.requestThreads)),
-          context{handler, pool, limits, registry, stopping},
+          context{handler, pool, limits, registry, stopping, budget},
           io(limits.ioThreads),
           work(net::make_work_guard(io)),
           acceptor(net::make_strand(io)),
@@ -103,7 +105,9 @@ struct HttpServer::Impl {
                     return;
                 }
                 const std::size_t open = registry.Count();
-                if (open < limits.maxConnections) {
+                // Out of connections, the one that has waited longest for a header makes room:
+                // a crowd of slow or silent clients then costs only its own oldest members.
+                if (open < limits.maxConnections || registry.EvictOldestWaiting()) {
                     StartSession(std::move(socket), context);
                 } else if (open < limits.maxConnections + limits.refusingConnections) {
                     ++context.busyAnswers;
@@ -135,7 +139,15 @@ struct HttpServer::Impl {
         }
     }
 
+    static ServerLimits WithConnectionBound(ServerLimits limits) {
+        if (limits.maxConnections == 0) {
+            limits.maxConnections = ConnectionsFor(DescriptorLimit());
+        }
+        return limits;
+    }
+
     const ServerLimits limits;
+    BodyBudget budget;
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
     WorkerPool pool;
@@ -208,6 +220,18 @@ bool HttpServer::Stop(std::chrono::steady_clock::duration timeout) {
 
 std::size_t HttpServer::OpenConnections() const {
     return impl_->registry.Count();
+}
+
+std::size_t HttpServer::WaitingConnections() const {
+    return impl_->registry.Waiting();
+}
+
+std::size_t HttpServer::BodyBytesBeingRead() const {
+    return impl_->budget.Used();
+}
+
+std::size_t HttpServer::MaxConnections() const {
+    return impl_->limits.maxConnections;
 }
 
 std::size_t HttpServer::QueuedRequests() const {

@@ -34,6 +34,11 @@ class HttpServer {
     bool Stop(std::chrono::steady_clock::duration timeout);
 
     std::size_t OpenConnections() const;
+    // Open connections waiting for a request header.
+    std::size_t WaitingConnections() const;
+    // Bytes of request bodies received and not yet handed to a request thread.
+    std::size_t BodyBytesBeingRead() const;
+    std::size_t MaxConnections() const;
     // Complete requests waiting for a request thread.
     std::size_t QueuedRequests() const;
     // Requests a request thread is handling now.

@@ -78,6 +78,15 @@ class Session : public Connection,
         });
     }
 
+    void Evict() override {
+        net::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (self->headerPending_ &&
+                (self->phase_ == Phase::Idle || self->phase_ == Phase::Reading)) {
+                self->Close();
+            }
+        });
+    }
+
     void Shutdown() override {
         net::post(socket_.get_executor(), [self = shared_from_this()] { self->OnShutdown(); });
     }
@@ -91,6 +100,9 @@ class Session : public Connection,
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(context_.limits.headerLimit));
         parser_->body_limit(context_.limits.bodyLimit);
+        parser_->get().body().charge = std::make_unique<BodyCharge>(context_.bodyBudget);
+        headerPending_ = true;
+        context_.registry.SetWaiting(id_, true);
         if (buffer_.size() > 0) {
             ReadHeader();
         } else {
@@ -100,7 +112,8 @@ class Session : public Connection,
 
     void AwaitRequest() {
         phase_ = Phase::Idle;
-        Arm(context_.limits.idleTimeout);
+        // A new connection gets no longer for its first byte than for a whole header.
+        Arm(served_ ? context_.limits.idleTimeout : context_.limits.headerTimeout);
         socket_.async_read_some(
             buffer_.prepare(kReadChunk),
             [self = shared_from_this()](beast::error_code ec, std::size_t length) {
@@ -115,7 +128,7 @@ class Session : public Connection,
 
     void ReadHeader() {
         phase_ = Phase::Reading;
-        Arm(context_.limits.readTimeout);
+        Arm(context_.limits.headerTimeout);
         bhttp::async_read_header(
             socket_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -138,6 +151,9 @@ class Session : public Connection,
                                    false));
             return;
         }
+        headerPending_ = false;
+        context_.registry.SetWaiting(id_, false);
+        Arm(context_.limits.readTimeout);
         const auto expect = header.find(bhttp::field::expect);
         if (header.version() >= 11 && expect != header.end() &&
             beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {
@@ -177,6 +193,13 @@ class Session : public Connection,
         if (timedOut_) {
             ec = beast::error::timeout;
         }
+        if (!shutdown_ && parser_ && parser_->get().body().charge &&
+            parser_->get().body().charge->Exhausted()) {
+            // Too many bodies are being read at once: this one is refused rather than held.
+            ++context_.busyAnswers;
+            Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, 11, false));
+            return;
+        }
         const auto status = shutdown_ ? std::nullopt : StatusForReadError(ec, true);
         if (!status) {
             Close();
@@ -188,6 +211,7 @@ class Session : public Connection,
 
     void OnRequest() {
         Disarm();
+        served_ = true;
         BeastRequest request = parser_->release();
         const unsigned version = request.version();
         const bool keepAlive = request.keep_alive();
@@ -338,6 +362,7 @@ class Session : public Connection,
             return;
         }
         phase_ = Phase::Closed;
+        context_.registry.SetWaiting(id_, false);
         Disarm();
         beast::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
@@ -377,7 +402,7 @@ class Session : public Connection,
     tcp::socket socket_;
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
-    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<bhttp::request_parser<BudgetedBody>> parser_;
     std::optional<BeastResponse> response_;
     std::array<char, kReadChunk> drain_{};
     std::size_t drained_ = 0;
@@ -387,6 +412,8 @@ class Session : public Connection,
     bool requestKeepAlive_ = false;
     bool requestHead_ = false;
     bool timedOut_ = false;
+    bool served_ = false;         // a request of this connection has been read
+    bool headerPending_ = false;  // waiting for (the rest of) a request header
     bool shutdown_ = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/http/ConnectionRegistry.h"
 #include "platform/http/Limits.h"
+#include "platform/http/RequestBody.h"
 #include "platform/http/RequestHandler.h"
 #include "platform/http/WorkerPool.h"
 
@@ -20,6 +21,7 @@ struct SessionContext {
     const ServerLimits& limits;
     ConnectionRegistry& registry;
     const std::atomic<bool>& stopping;
+    BodyBudget& bodyBudget;
     // Requests and connections answered busy (queue full or too many connections).
     std::atomic<std::uint64_t> busyAnswers{0};
 };

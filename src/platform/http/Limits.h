@@ -14,12 +14,23 @@ inline constexpr int kIoThreads = 2;
 inline constexpr std::size_t kQueueBound = 256;
 inline constexpr std::size_t kBodyLimit = 1024 * 1024;
 inline constexpr std::size_t kHeaderLimit = 16 * 1024;
-// Each connection may hold a body up to kBodyLimit while it is read, so this also bounds memory.
-inline constexpr std::size_t kMaxConnections = 512;
+// All request bodies being read at one time hold at most this many bytes received; a body that
+// does not fit is answered 503 with the busy text. A declared Content-Length reserves nothing.
+inline constexpr std::size_t kBodyBudget = 64 * 1024 * 1024;
+// Connections are bounded by the file-descriptor limit (the host raises its soft limit to the
+// hard one) less these, kept for log files, database connections and libraries. A connection
+// that is only being read costs a socket and a small buffer, never a request thread; when none
+// is left, the one that has waited longest for a request header is closed for a new one.
+inline constexpr std::size_t kReservedDescriptors = 256;
+// The bound when the limit leaves less than twice the reserve.
+inline constexpr std::size_t kMinConnections = 64;
 // Past kMaxConnections this many more are answered busy before they close; the rest are closed
 // at once, which a client may see as a reset.
 inline constexpr std::size_t kRefusingConnections = 64;
-// A whole request, from its first byte to its last, must arrive within this time.
+// A request's header must arrive within this time from its first byte (and a new connection's
+// first byte within this time of the connect), so that a slow sender cannot hold a connection.
+inline constexpr std::chrono::seconds kHeaderTimeout{10};
+// Its body must arrive within this time after the header.
 inline constexpr std::chrono::seconds kReadTimeout{30};
 // A kept-alive connection that sends nothing for this long is closed.
 inline constexpr std::chrono::seconds kIdleTimeout{15};
@@ -46,8 +57,11 @@ struct ServerLimits {
     std::size_t queueBound = kQueueBound;
     std::size_t bodyLimit = kBodyLimit;
     std::size_t headerLimit = kHeaderLimit;
-    std::size_t maxConnections = kMaxConnections;
+    std::size_t bodyBudget = kBodyBudget;
+    // 0: from the file-descriptor limit in force when the server starts.
+    std::size_t maxConnections = 0;
     std::size_t refusingConnections = kRefusingConnections;
+    std::chrono::steady_clock::duration headerTimeout = kHeaderTimeout;
     std::chrono::steady_clock::duration readTimeout = kReadTimeout;
     std::chrono::steady_clock::duration idleTimeout = kIdleTimeout;
     std::chrono::steady_clock::duration writeTimeout = kWriteTimeout;

@@ -109,6 +109,7 @@ ServerLimits FastLimits() {
     ServerLimits limits;
     limits.requestThreads = 4;
     limits.ioThreads = 2;
+    limits.headerTimeout = 300ms;
     limits.readTimeout = 300ms;
     limits.idleTimeout = 300ms;
     limits.writeTimeout = 2s;
@@ -513,19 +514,19 @@ TEST_F(HttpServerTest, AnswersBusyWithTheExactTextWhenTheQueueIsFull) {
     }
 }
 
-TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
+TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBoundWhenNoneWaitsForAHeader) {
     ServerLimits limits = FastLimits();
     limits.maxConnections = 2;
     limits.refusingConnections = 1;
     limits.idleTimeout = 5s;
+    limits.readTimeout = 5s;
     limits.lingerTimeout = 5s;
     Start(limits);
     RawHttpClient first(Port());
     RawHttpClient second(Port());
-    ASSERT_TRUE(first.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(second.Send("GET / HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_EQ(first.Read().status, 200);
-    ASSERT_EQ(second.Read().status, 200);
+    ASSERT_TRUE(first.Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(second.Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    handler_.WaitBlocked(2);
     {
         // Its request is never read, yet the answer arrives before the close.
         RawHttpClient refused(Port());
@@ -540,8 +541,76 @@ TEST_F(HttpServerTest, AnswersBusyPastTheConnectionBound) {
         EXPECT_TRUE(closed.WaitForClose());
     }
     EXPECT_EQ(server_->BusyAnswers(), 2u);
+    handler_.Open();
+    ASSERT_EQ(first.Read().status, 200);
+    ASSERT_EQ(second.Read().status, 200);
     ASSERT_TRUE(first.Send("GET /again HTTP/1.1\r\nHost: h\r\n\r\n"));
     EXPECT_EQ(first.Read().status, 200);
+}
+
+TEST_F(HttpServerTest, OutOfConnectionsTheOldestWaitingForAHeaderMakeRoom) {
+    ServerLimits limits = FastLimits();
+    limits.maxConnections = 20;
+    limits.headerTimeout = 20s;
+    limits.readTimeout = 20s;
+    Start(limits);
+    RawHttpClient working(Port());
+    ASSERT_TRUE(working.Send("GET /block HTTP/1.1\r\nHost: h\r\n\r\n"));
+    handler_.WaitBlocked(1);
+    // Silent ones and ones that sent half a header, alternately, each in line after the last.
+    std::vector<std::unique_ptr<RawHttpClient>> slow;
+    for (std::size_t i = 0; i < 30; ++i) {
+        slow.push_back(std::make_unique<RawHttpClient>(Port()));
+        if (i % 2 == 1) {
+            ASSERT_TRUE(slow.back()->Send("POST / HTTP/1.1\r\nHost: h\r\n"));
+        }
+        const std::size_t waiting = std::min<std::size_t>(i + 1, 19);
+        for (int attempt = 0; attempt < 1000 && server_->WaitingConnections() < waiting;
+             ++attempt) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    // The eleven oldest made room for the later ones; the call in progress kept its place.
+    for (std::size_t i = 0; i < 11; ++i) {
+        EXPECT_TRUE(slow[i]->WaitForClose()) << i;
+    }
+    EXPECT_EQ(server_->OpenConnections(), 20u);
+    EXPECT_EQ(Call("GET /good HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
+    EXPECT_TRUE(slow[11]->WaitForClose());
+    handler_.Open();
+    EXPECT_EQ(working.Read().status, 200);
+}
+
+TEST_F(HttpServerTest, TheBodyBudgetCountsBytesReceivedNotDeclared) {
+    ServerLimits limits = FastLimits();
+    limits.bodyBudget = 256 * 1024;
+    limits.readTimeout = 20s;
+    Start(limits);
+    // Each declares a megabyte and sends a kilobyte, as a crowd of half-sent requests does.
+    std::vector<std::unique_ptr<RawHttpClient>> halfSent;
+    for (int i = 0; i < 200; ++i) {
+        halfSent.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(
+            halfSent.back()->Send("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" +
+                                  std::string(1024, 'x')));
+    }
+    for (int attempt = 0; attempt < 1000 && server_->BodyBytesBeingRead() < 200 * 1024; ++attempt) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(server_->BodyBytesBeingRead(), 200u * 1024);
+    EXPECT_EQ(Call("POST /good HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello").status, 200);
+    // A body that does not fit what is left is refused, not held.
+    RawHttpClient large(Port());
+    large.Send("POST /large HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n" +
+               std::string(100000, 'y'));
+    const RawResponse refused = large.Read();
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, kBusyText);
+    halfSent.clear();
+    for (int attempt = 0; attempt < 1000 && server_->BodyBytesBeingRead() > 0; ++attempt) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(server_->BodyBytesBeingRead(), 0u);
 }
 
 TEST_F(HttpServerTest, StopLetsTheCallInProgressFinishAndClosesTheRest) {
