@@ -31,7 +31,7 @@ class OmgevingsvergTest : public test::ZaakDbTest {
             "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
         Exec(
             "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
-            "VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3), (4, 2, 2)");
+            "VALUES (2, 1, 2), (1, 1, 1), (3, 1, 3), (4, 2, 2)");
         Exec(
             "INSERT INTO VWOMGVERGOBJSTRAAT (DNKEY, DVZAAKCODE, DNKEYSOORTOMGVERG, "
             "DVSOORTAANVRAAG, DVAANVRAAGNAAM, DDAANVRAAG, DDBESLUITDATUM, DVAARDBESLUIT, "
@@ -72,9 +72,8 @@ TEST_P(OmgevingsvergTest, ReadsPlanningCase) {
     EXPECT_EQ(zaak.FInrichtingnaam, "Woning Dorpsstraat");
     EXPECT_EQ(zaak.FInrichting, "Woning Dorpsstraat");
     ASSERT_TRUE(zaak.FIpmActiviteiten.has_value());
-    std::vector<std::string> activiteiten = *zaak.FIpmActiviteiten;
-    std::sort(activiteiten.begin(), activiteiten.end());  // the database's order is not settled
-    EXPECT_EQ(activiteiten, (std::vector<std::string>{"bouwen", "kappen"}));
+    // In the order of the consents' keys, not of their insertion.
+    EXPECT_EQ(*zaak.FIpmActiviteiten, (std::vector<std::string>{"bouwen", "kappen"}));
 }
 
 TEST_P(OmgevingsvergTest, CaseWithoutConsentsHasAnEmptyList) {

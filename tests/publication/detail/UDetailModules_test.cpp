@@ -187,9 +187,11 @@ std::string OmgevingZaak() {
            ", NULL, 503, 'Dijk', '7', '1501 ab', 'Zaandam');"
            "INSERT INTO VWFRMALLEAANVRAGEN VALUES (400, 'W', 'OLO-9', 'DMS-9', 'Verleend',"
            " 'Fam. de Boer', 'T');"
-           "INSERT INTO VWTOESTEMMINGEN VALUES (400, 'Bouwen', 'dakkapel plaatsen', " +
-           D("2010-02-01") + ", NULL), (400, 'Kappen', 'boom kappen', " + D("2010-02-01") + ", " +
-           D("2010-02-15") +
+           // Inserted out of order: consents are listed by name, then works, a NULL name last.
+           "INSERT INTO VWTOESTEMMINGEN VALUES (400, NULL, 'zonder naam', " +
+           D("2010-02-01") + ", NULL), (400, 'Slopen', 'schuur', " + D("2010-02-01") +
+           ", NULL), (400, 'Bouwen', 'dakkapel plaatsen', " + D("2010-02-01") +
+           ", NULL), (400, 'Kappen', 'boom kappen', " + D("2010-02-01") + ", " + D("2010-02-15") +
            "), (401, 'Ander', 'andere zaak', NULL, NULL);"
            "INSERT INTO VWOMGAVRCONTACTEN VALUES (400, NULL, 'A.', 'de', 'Boer', 'Dijk', '7', NULL,"
            " NULL, '1501 ab', 'Zaandam', 4)";
@@ -224,7 +226,10 @@ std::string OmgevingVerwacht() {
            "<BeroepRvSIngediendDatum>2010-09-01</BeroepRvSIngediendDatum>"
            "<BeroepRvSUitspraakDatum/></BezwaarBeroep><Toestemmingen><Toestemming>"
            "<Toestemmingsnaam>Bouwen</Toestemmingsnaam><Werkzaamheden>dakkapel plaatsen"
-           "</Werkzaamheden></Toestemming></Toestemmingen></Document>";
+           "</Werkzaamheden></Toestemming><Toestemming><Toestemmingsnaam>Slopen"
+           "</Toestemmingsnaam><Werkzaamheden>schuur</Werkzaamheden></Toestemming><Toestemming>"
+           "<Toestemmingsnaam/><Werkzaamheden>zonder naam</Werkzaamheden></Toestemming>"
+           "</Toestemmingen></Document>";
 }
 
 struct ModuleGeval {
