@@ -14,6 +14,7 @@
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
 #include "platform/http/KoltExtension.h"
+#include "publication/open/UOpenDienst.h"
 #include "service/WebModulePool.h"
 #include "worker/UZaroWorker.h"
 
@@ -58,6 +59,7 @@ zr::WebRequest ToWebRequest(const KoltRequest& request) {
     web.method = Text(request.method);
     web.scriptName = Text(request.script_name);
     web.pathInfo = Text(request.path_info);
+    web.query = Text(request.query);
     web.host = Text(request.host);
     web.contentType = Text(request.content_type);
     if (request.soap_action) web.soapAction = request.soap_action;
@@ -120,7 +122,9 @@ ZR_EXPORT int kolt_request_class(const KoltRequest* request) {
         if (!request) return KOLT_REQUEST_LIGHT;
         const zr::WebRequest web = ToWebRequest(*request);
         if (zr::TWebModule1::IsHeavy(web)) return KOLT_REQUEST_HEAVY;
-        return zr::TWebModule1::IsSoapCall(web) ? KOLT_REQUEST_LIGHT : KOLT_REQUEST_INLINE;
+        const bool database = zr::TWebModule1::IsSoapCall(web) ||
+                              zr::open::TOpenDienst::LeestDatabase(web.pathInfo);
+        return database ? KOLT_REQUEST_LIGHT : KOLT_REQUEST_INLINE;
     } catch (...) {
         return KOLT_REQUEST_LIGHT;
     }

@@ -6,6 +6,7 @@
 #include "platform/soap/InfoPage.h"
 #include "platform/soap/Wsdl.h"
 #include "platform/text/AsciiCase.h"
+#include "publication/open/UOpenDienst.h"
 #include "service/PublicatieZaroServiceImpl.h"
 #include "service/PublicatieZaroServiceIntf.h"
 
@@ -33,7 +34,8 @@ void LogWeb(std::string_view text) {
 
 }  // namespace
 
-TWebModule1::TWebModule1(const WebModuleSettings& settings) : settings_(settings) {
+TWebModule1::TWebModule1(const WebModuleSettings& settings)
+    : settings_(settings), open_(std::make_unique<open::TOpenDienst>(settings.dllNaam)) {
     WebModuleCreate();
 }
 
@@ -85,6 +87,8 @@ WebResponse TWebModule1::Dispatch(const WebRequest& request) {
             SoapDispatch(request, PublicatieZaroServiceLiteralInfo(), soap::kDocumentLiteral);
     } else if (request.method == "POST" && PathStartsWith(request.pathInfo, "soap")) {
         response = SoapDispatch(request, PublicatieZaroServiceInfo(), soap::kRpcEncoded);
+    } else if (open::TOpenDienst::IsOpenPad(request.pathInfo)) {
+        response = OpenData(request);
     } else if (IsLiteralPath(request.pathInfo, "wsdl")) {
         response = WsdlPublish(request, PublicatieZaroServiceLiteralInfo(), soap::WriteLiteralWsdl);
     } else if (PathStartsWith(request.pathInfo, "wsdl")) {
@@ -102,6 +106,7 @@ bool TWebModule1::IsSoapCall(const WebRequest& request) noexcept {
 
 bool TWebModule1::IsHeavy(const WebRequest& request) noexcept {
     constexpr std::string_view kList = "zr_getpublicatie_lijst";
+    if (open::TOpenDienst::IsZwaar(request.pathInfo)) return true;
     if (!IsSoapCall(request)) return false;
     const std::string_view action =
         request.soapAction ? std::string_view(*request.soapAction) : std::string_view();
@@ -154,6 +159,13 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
 WebResponse TWebModule1::HealthAnswer() const {
     const HealthStatus status = settings_.health->Check();
     return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
+}
+
+WebResponse TWebModule1::OpenData(const WebRequest& request) {
+    const std::string host = request.host.empty() ? std::string("localhost") : request.host;
+    return open_->Behandel(open::TOpenVerzoek{request.method, request.pathInfo, request.query,
+                                              request.scriptName,
+                                              "http://" + host + request.scriptName});
 }
 
 WebResponse TWebModule1::DefaultHandlerAction(const WebRequest& request) const {

@@ -11,6 +11,10 @@
 #include "platform/soap/SoapDispatcher.h"
 #include "service/HealthCheck.h"
 
+namespace zr::open {
+class TOpenDienst;
+}
+
 namespace zr {
 
 // A request as the web module sees it: the prefix that selected this library, the rest of the
@@ -26,6 +30,7 @@ struct WebRequest {
     std::string method;
     std::string scriptName;  // "" or "/Zr_Publicatie.dll"
     std::string pathInfo;    // "/soap/IPublicatieZaroService", "/wsdl", ...
+    std::string query;       // after "?", undecoded
     std::string host;
     std::string contentType;
     std::optional<std::string> soapAction;
@@ -50,7 +55,8 @@ struct WebModuleSettings {
 inline constexpr const char* kPlaceholderNamespace = "http://tempuri.org/";
 
 // One web module: loads the configuration when created and answers requests by path:
-// POST soap* to the SOAP dispatcher, wsdl* to the WSDL, anything else to the service page.
+// POST soap* to the SOAP dispatcher, wsdl* to the WSDL, /open/v1 and /kaart to the open-data
+// view, anything else to the service page.
 // "soap/IPublicatieZaroServiceLiteral" and "wsdl/IPublicatieZaroServiceLiteral" exactly (any
 // letter case) are the document/literal binding's.
 // Used by one request at a time (the pool hands it out).
@@ -91,8 +97,10 @@ class TWebModule1 {
                             WsdlWriter write) const;
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
     WebResponse HealthAnswer() const;
+    WebResponse OpenData(const WebRequest& request);
 
     const WebModuleSettings& settings_;
+    std::unique_ptr<open::TOpenDienst> open_;
     std::string targetNamespace_ = kPlaceholderNamespace;
 };
 

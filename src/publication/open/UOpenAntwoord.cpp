@@ -1,0 +1,54 @@
+#include "publication/open/UOpenAntwoord.h"
+
+namespace zr::open {
+
+namespace {
+
+std::string_view Titel(int status) {
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
+    }
+}
+
+}  // namespace
+
+TOpenAntwoord JsonAntwoord(int status, const nlohmann::json& document, std::string_view type) {
+    std::string tekst = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string contentType(type);
+    if (type != kOpenApi) contentType += "; charset=utf-8";
+    return TOpenAntwoord{status, std::move(contentType), std::move(tekst)};
+}
+
+TOpenAntwoord Probleem(int status, std::string_view detail, std::optional<int> verwerkingscode) {
+    nlohmann::json probleem = {
+        {"type", "about:blank"}, {"title", Titel(status)}, {"status", status}, {"detail", detail}};
+    if (verwerkingscode) probleem["verwerkingscode"] = *verwerkingscode;
+    return JsonAntwoord(status, probleem, kProbleemJson);
+}
+
+int HttpStatus(int verwerkingscode) {
+    switch (verwerkingscode) {
+        case 0:
+            return 200;
+        case 300:
+        case 711:
+            return 400;
+        case 700:
+            return 404;
+        default:
+            return 503;
+    }
+}
+
+}  // namespace zr::open

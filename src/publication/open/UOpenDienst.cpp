@@ -1,0 +1,189 @@
+#include "publication/open/UOpenDienst.h"
+
+#include <date/date.h>
+
+#include <chrono>
+#include <exception>
+
+#include "infrastructure/ULog.h"
+#include "publication/open/UOpenDocumenten.h"
+#include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenParameters.h"
+#include "publication/open/UOpenSelectie.h"
+#include "publication/open/UOpenWorker.h"
+#include "publication/open/URdWgs84.h"
+
+namespace zr::open {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kApiPad = "/open/v1";
+constexpr std::string_view kKaartPad = "/kaart";
+constexpr int kStandaardDagen = 28;
+
+// Whether `pad` is `wortel` itself or lies below it.
+bool Onder(std::string_view pad, std::string_view wortel) {
+    return pad.starts_with(wortel) && (pad.size() == wortel.size() || pad[wortel.size()] == '/');
+}
+
+std::string Codeer(std::string_view tekst) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uit;
+    for (const char c : tekst) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == ',' || c == ':' || c == '/') {
+            uit += c;
+        } else {
+            uit += '%';
+            uit += kHex[u >> 4];
+            uit += kHex[u & 15];
+        }
+    }
+    return uit;
+}
+
+// The URL of the items with the request's own parameters and another offset.
+std::string PaginaUrl(std::string_view items, const TQuery& query, std::int64_t offset) {
+    std::string url(items);
+    char scheiding = '?';
+    for (const auto& [naam, waarde] : query) {
+        if (naam == "offset") continue;
+        url += scheiding + Codeer(naam) + "=" + Codeer(waarde);
+        scheiding = '&';
+    }
+    return url + scheiding + "offset=" + std::to_string(offset);
+}
+
+std::string Tijdstempel() {
+    return date::format("%FT%TZ",
+                        date::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
+TDag DagenTerug(TDag dag, int dagen) {
+    return TDag{date::sys_days(dag) - date::days{dagen}};
+}
+
+}  // namespace
+
+TOpenDienst::TOpenDienst(std::string dllNaam) : dllNaam_(std::move(dllNaam)) {}
+TOpenDienst::~TOpenDienst() = default;
+
+bool TOpenDienst::IsOpenPad(std::string_view pad) {
+    return Onder(pad, kApiPad) || Onder(pad, kKaartPad);
+}
+
+bool TOpenDienst::LeestDatabase(std::string_view pad) noexcept {
+    if (!IsOpenPad(pad)) return false;
+    if (Onder(pad, kKaartPad)) return pad == kKaartPad;
+    for (const std::string_view vast : {"", "/", "/conformance", "/api", "/api.html"}) {
+        if (pad.substr(kApiPad.size()) == vast) return false;
+    }
+    return true;
+}
+
+bool TOpenDienst::IsZwaar(std::string_view pad) noexcept {
+    return pad == "/open/v1/collections/publicaties/items" || pad == "/open/v1/feed.atom";
+}
+
+const TRdWgs84& TOpenDienst::Projectie() {
+    if (!projectie_) projectie_ = std::make_unique<TRdWgs84>();
+    return *projectie_;
+}
+
+TOpenAntwoord TOpenDienst::Behandel(const TOpenVerzoek& verzoek) {
+    try {
+        if (verzoek.method != "GET" && verzoek.method != "HEAD")
+            return Probleem(405, "only GET and HEAD are served here");
+        if (Onder(verzoek.pad, kKaartPad))
+            return Kaart(verzoek, verzoek.pad.substr(kKaartPad.size()));
+        return Api(verzoek, verzoek.pad.substr(kApiPad.size()));
+    } catch (const TOngeldigeParameter& fout) {
+        return Probleem(400, fout.what());
+    } catch (const std::exception& fout) {
+        TktvLog::Instance().Log(2, "TOpenDienst", std::string("open data: ") + fout.what());
+        return Probleem(500, "the publications could not be read");
+    }
+}
+
+TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view rest) {
+    const std::string basis = verzoek.basis + std::string(kApiPad);
+    const std::string collectie = "/collections/" + std::string(kCollectie);
+    if (rest.starts_with(collectie + "/items/"))
+        return Item(verzoek, basis, rest.substr(collectie.size() + 7));
+    if (rest == collectie + "/items") return Items(verzoek, basis);
+    if (rest == "/feed.atom") return Feed(verzoek, basis);
+    if (rest == collectie) return Omvang(verzoek, basis, false);
+    if (rest == "/collections") return Omvang(verzoek, basis, true);
+    const TQuery query = LeesQuery(verzoek.query);
+    WeigerOnbekend(query, {"f"});
+    if (rest.empty() || rest == "/") return JsonAntwoord(200, Landingspagina(basis), kJson);
+    if (rest == "/conformance") return JsonAntwoord(200, Conformance(), kJson);
+    if (rest == "/api") return JsonAntwoord(200, OpenApi(basis), kOpenApi);
+    if (rest == "/api.html")
+        return TOpenAntwoord{200, std::string(kHtml) + "; charset=utf-8", ApiPagina(basis)};
+    return Probleem(404, "no such resource");
+}
+
+TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle) {
+    const TQuery query = LeesQuery(verzoek.query);
+    WeigerOnbekend(query, {"f"});
+    TOpenWorker worker(dllNaam_);
+    if (const int code = worker.ControleerDienst(); code != 0)
+        return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
+    TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt};
+    const TDag ondergrens = worker.Ondergrens();
+    if (ondergrens != TDag{date::year{1900}, date::January, date::day{1}})
+        omvang.eersteDag = ondergrens;
+    return JsonAntwoord(200, alle ? Collecties(basis, omvang) : Collectie(basis, omvang), kJson);
+}
+
+TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view basis) {
+    const TQuery query = LeesQuery(verzoek.query);
+    WeigerOnbekend(query,
+                   {"datetime", "bbox", "bbox-crs", "limit", "offset", "module", "categorie", "f"});
+    const TFilters filters = LeesFilters(query);
+    const auto limitTekst = Waarde(query, "limit");
+    const int limit = limitTekst ? LeesLimit(*limitTekst) : kStandaardLimit;
+    const auto offsetTekst = Waarde(query, "offset");
+    const std::int64_t offset = offsetTekst ? LeesOffset(*offsetTekst) : 0;
+    TDatumFilter periode;
+    if (const auto datetime = Waarde(query, "datetime")) {
+        periode = LeesDatetime(*datetime);
+    } else {
+        const TDag vandaag = Vandaag();
+        periode = {DagenTerug(vandaag, kStandaardDagen - 1), vandaag};
+    }
+
+    TOpenWorker worker(dllNaam_);
+    TSelectie selectie = Selecteer(worker, periode, filters, Projectie());
+    if (selectie.probleem) return *selectie.probleem;
+
+    const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
+    const std::string items = collectie + "/items";
+    const auto aantal = static_cast<std::int64_t>(selectie.items.size());
+    json features = json::array();
+    for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
+        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie));
+    json links = json::array(
+        {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
+         {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
+    if (offset + limit < aantal)
+        links.push_back({{"href", PaginaUrl(items, query, offset + limit)},
+                         {"rel", "next"},
+                         {"type", kGeoJson}});
+    if (offset > 0)
+        links.push_back(
+            {{"href", PaginaUrl(items, query, std::max<std::int64_t>(0, offset - limit))},
+             {"rel", "prev"},
+             {"type", kGeoJson}});
+    const std::size_t teruggegeven = features.size();
+    json document = {{"type", "FeatureCollection"},     {"timeStamp", Tijdstempel()},
+                     {"numberMatched", aantal},         {"numberReturned", teruggegeven},
+                     {"features", std::move(features)}, {"links", std::move(links)}};
+    return JsonAntwoord(200, document, kGeoJson);
+}
+
+}  // namespace zr::open

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "publication/open/UOpenAntwoord.h"
+
+namespace zr::open {
+
+class TRdWgs84;
+
+// A request for the open view as the web module hands it over.
+struct TOpenVerzoek {
+    std::string_view method;
+    std::string_view pad;     // after the library's prefix: "/open/v1/collections", "/kaart", ...
+    std::string_view query;   // after "?", undecoded
+    std::string_view prefix;  // the library's prefix: "" or "/Zr_Publicatie.dll"
+    std::string basis;        // absolute URL of that prefix: "http://host/Zr_Publicatie.dll"
+};
+
+// The open-data view: OGC API Features, the Atom feed and the map page. One object per web
+// module, so one request at a time; every request gets its own worker and connection.
+class TOpenDienst {
+  public:
+    explicit TOpenDienst(std::string dllNaam);
+    ~TOpenDienst();
+    TOpenDienst(const TOpenDienst&) = delete;
+    TOpenDienst& operator=(const TOpenDienst&) = delete;
+
+    // Whether `pad` belongs to this view: "/open/v1" and below, "/kaart" and below.
+    static bool IsOpenPad(std::string_view pad);
+
+    // Whether answering `pad` reads the database; the API's own documents and the map page's
+    // files do not.
+    static bool LeestDatabase(std::string_view pad) noexcept;
+    // Whether `pad` runs the list's selection (items, feed), as heavy as a SOAP list.
+    static bool IsZwaar(std::string_view pad) noexcept;
+
+    // Never throws but for memory exhaustion: failures answer problem documents.
+    TOpenAntwoord Behandel(const TOpenVerzoek& verzoek);
+
+  private:
+    TOpenAntwoord Api(const TOpenVerzoek& verzoek, std::string_view rest);
+    TOpenAntwoord Items(const TOpenVerzoek& verzoek, std::string_view basis);
+    TOpenAntwoord Item(const TOpenVerzoek& verzoek, std::string_view basis, std::string_view id);
+    TOpenAntwoord Feed(const TOpenVerzoek& verzoek, std::string_view basis);
+    TOpenAntwoord Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle);
+    TOpenAntwoord Kaart(const TOpenVerzoek& verzoek, std::string_view rest);
+    const TRdWgs84& Projectie();
+
+    std::string dllNaam_;
+    std::unique_ptr<TRdWgs84> projectie_;  // built on first use: PROJ's set-up reads its database
+};
+
+}  // namespace zr::open

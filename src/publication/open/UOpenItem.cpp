@@ -1,0 +1,156 @@
+// One feature with what the detail page of its case publishes.
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "data/UObjBouwverg.h"
+#include "data/UObjContactadres.h"
+#include "data/UObjPerceeladres.h"
+#include "infrastructure/UBexLib.h"
+#include "publication/UCoordinaten.h"
+#include "publication/detail/UDetailGegevens.h"
+#include "publication/open/UOpenDienst.h"
+#include "publication/open/UOpenDocumenten.h"
+#include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenParameters.h"
+#include "publication/open/UOpenWorker.h"
+#include "publication/open/URdWgs84.h"
+
+namespace zr::open {
+
+namespace {
+
+using nlohmann::json;
+
+// "B-1234" as module letter and 32-bit key; nothing for any other text.
+std::optional<std::pair<char, std::int32_t>> LeesId(std::string_view id) {
+    if (id.size() < 3 || std::string_view("BOMHW").find(id[0]) == std::string_view::npos ||
+        id[1] != '-')
+        return std::nullopt;
+    const std::string_view cijfers = id.substr(2);
+    if (cijfers.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::int32_t sleutel = 0;
+    const auto [eind, fout] =
+        std::from_chars(cijfers.data(), cijfers.data() + cijfers.size(), sleutel);
+    if (fout != std::errc() || eind != cijfers.data() + cijfers.size()) return std::nullopt;
+    return std::make_pair(id[0], sleutel);
+}
+
+// A party as the detail writes it. Someone without a company name is a natural person: then
+// name, street, house number and postcode are left out unless `personen` allows them.
+json Partij(const TObjContactadres& partij, bool personen) {
+    const bool natuurlijkPersoon = Trim(partij.FBedrijfsnaam).empty();
+    json uit = {{"bedrijfsnaam", partij.FBedrijfsnaam}, {"plaats", partij.FPlaats}};
+    if (natuurlijkPersoon && !personen) return uit;
+    uit["voorletters"] = partij.FVoorletters;
+    uit["tussenvoegsel"] = partij.FTussenvoegsel;
+    uit["achternaam"] = partij.FAchternaam;
+    uit["straat"] = partij.FStraat;
+    uit["huisnummer"] = partij.FHuisnummer;
+    uit["huisletter"] = partij.FHuisletter;
+    uit["huisnummertoevoeging"] = partij.FHuisnrToevoeging;
+    uit["postcode"] = DropSpaces(partij.Postcode());
+    return uit;
+}
+
+json Geschiedenis(const TDetailGegevens& gegevens) {
+    json stappen = json::array();
+    for (const TToetsing& stap : gegevens.Toetsingen())
+        stappen.push_back({{"procedure", stap.FProcedureNaam},
+                           {"onderdeel", stap.FOmschrijving},
+                           {"afgehandeld", IsoDatum(stap.FDatumAfgehandeld)}});
+    json adviezen = json::array();
+    for (const TAdvies& advies : gegevens.Adviezen())
+        adviezen.push_back({{"instantie", advies.FInstantie},
+                            {"waarde", advies.FWaarde},
+                            {"datum", IsoDatum(advies.FDatum)}});
+    json toestemmingen = json::array();
+    for (const TToestemming& toestemming : gegevens.Toestemmingen())
+        toestemmingen.push_back(
+            {{"naam", toestemming.FNaam}, {"werkzaamheden", toestemming.FWerkzaamheden}});
+    return {{"procedurestappen", std::move(stappen)},
+            {"adviezen", std::move(adviezen)},
+            {"toestemmingen", std::move(toestemmingen)}};
+}
+
+json BezwaarBeroep(const TBezwaarBeroep& record) {
+    return {{"bezwaarIngediend", IsoDatum(record.FBezwaarIngediend)},
+            {"bezwaarUitspraakdatum", IsoDatum(record.FBezwaarUitspraakDatum)},
+            {"bezwaarUitspraak", record.FBezwaarUitspraak},
+            {"beroepRechtbankIngediend", IsoDatum(record.FBeroepRbIngediend)},
+            {"beroepRechtbankUitspraakdatum", IsoDatum(record.FBeroepRbUitspraakDatum)},
+            {"beroepRechtbankUitspraak", record.FBeroepRbUitspraak},
+            {"beroepRaadVanStateIngediend", IsoDatum(record.FBeroepRvSIngediend)},
+            {"beroepRaadVanStateUitspraakdatum", IsoDatum(record.FBeroepRvSUitspraakDatum)}};
+}
+
+}  // namespace
+
+TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view basis,
+                                std::string_view id) {
+    WeigerOnbekend(LeesQuery(verzoek.query), {"f"});
+    const auto sleutel = LeesId(id);
+    if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
+    TOpenWorker worker(dllNaam_);
+    std::unique_ptr<TDetailGegevens> gegevens;
+    if (const int code = worker.LeesDetail(sleutel->first, sleutel->second, gegevens); code != 0)
+        return Probleem(
+            HttpStatus(code),
+            code == 700 ? "no case with this id" : "the publication service cannot serve now",
+            code);
+
+    const bool personen = worker.PersonenPubliceren();
+    const TObjBouwverg& zaak = gegevens->Vergunning();
+    const TObjPerceeladres& adres = gegevens->Perceeladres();
+    json properties = {
+        {"module", std::string(1, sleutel->first)},
+        {"zaaknummer", sleutel->second},
+        {"zaakcode", zaak.FZaakcode},
+        {"soort", zaak.FSoortVergunning},
+        {"omschrijving", Omschrijving(zaak)},
+        {"inrichting", zaak.FInrichting},
+        {"ontvangstdatum", IsoDatum(zaak.FOntvangstdatum)},
+        {"ontwerpbesluitdatum", IsoDatum(zaak.FOntwerpbesluitdatum)},
+        {"besluitdatum", IsoDatum(zaak.FBesluitdatum)},
+        {"aardBesluit", zaak.FAardBesluit},
+        {"verzenddatum", IsoDatum(zaak.FVerzenddatum)},
+        {"ipmType", zaak.FIpmType},
+        {"status", zaak.FStatus},
+        {"olonummer", zaak.FOloNummer},
+        {"dmscode", zaak.FDmsZaakcode},
+        {"straat", adres.FStraat},
+        {"huisnummer", worker.HuisnummerTekst(adres.FHuisnummer)},
+        {"huisletter", adres.FHuisletter},
+        {"huisnummertoevoeging", adres.FHuisnrToevoeging},
+        {"huisnummerinfo", adres.FHuisnrInfo},
+        {"postcode", DropSpaces(adres.FPostcode)},
+        {"plaats", adres.FPlaats},
+        {"gemeentecode", adres.FGemeenteId},
+        {"gemeentenaam", adres.FGemeenteNaam},
+    };
+    if (worker.AanvragerGepubliceerd())
+        properties["aanvrager"] = Partij(gegevens->Aanvrager(), personen);
+    if (gegevens->Architect()) properties["architect"] = Partij(*gegevens->Architect(), personen);
+    properties.update(Geschiedenis(*gegevens));
+    // The reader reads objection and appeal only where the settings publish them.
+    if (gegevens->BezwaarBeroep())
+        properties["bezwaarBeroep"] = BezwaarBeroep(*gegevens->BezwaarBeroep());
+
+    json geometrie = nullptr;
+    if (const auto positie = Positie(adres, worker.Stelsel(), Projectie()))
+        geometrie = {{"type", "Point"}, {"coordinates", json::array({positie->lon, positie->lat})}};
+    const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
+    const std::string url = collectie + "/items/" + std::string(id);
+    properties["url"] = url;
+    const json feature = {
+        {"type", "Feature"},
+        {"id", std::string(id)},
+        {"geometry", std::move(geometrie)},
+        {"properties", std::move(properties)},
+        {"links", json::array({{{"href", url}, {"rel", "self"}, {"type", kGeoJson}},
+                               {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}})}};
+    return JsonAntwoord(200, feature, kGeoJson);
+}
+
+}  // namespace zr::open

@@ -1,0 +1,158 @@
+#include "publication/open/UOpenItems.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "infrastructure/UBexLib.h"
+#include "publication/UCoordinaten.h"
+#include "publication/open/UOpenWorker.h"
+
+namespace zr::open {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kOmschrijvingLengte = 100;
+constexpr std::size_t kIpmTypeLengte = 50;
+
+std::optional<double> Coordinaat(std::string_view tekst) {
+    double waarde = 0;
+    const auto [eind, fout] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), waarde);
+    if (tekst.empty() || fout != std::errc() || eind != tekst.data() + tekst.size())
+        return std::nullopt;
+    return waarde;
+}
+
+}  // namespace
+
+std::optional<TLengteBreedte> Positie(const TObjPerceeladres& adres, std::string_view stelsel,
+                                      const TRdWgs84& projectie) {
+    const auto x = Coordinaat(adres.FXCoordinaat);
+    const auto y = Coordinaat(adres.FYCoordinaat);
+    if (!x || !y) return std::nullopt;
+    if (stelsel == kStelselWgs84) return TLengteBreedte{*x, *y};
+    const auto positie = projectie.NaarWgs84(TRdPunt{*x, *y});
+    if (!positie) return std::nullopt;
+    // Seven decimals are a centimetre, well below what the projection itself can tell apart.
+    const auto rond = [](double graden) { return std::round(graden * 1e7) / 1e7; };
+    return TLengteBreedte{rond(positie->lon), rond(positie->lat)};
+}
+
+std::vector<TItem> Groepeer(std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken,
+                            std::string_view categorieen, std::string_view stelsel,
+                            const TRdWgs84& projectie) {
+    std::vector<TItem> items;
+    std::map<std::pair<std::string, long long>, std::size_t> plaats;
+    for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
+        const TObjBouwverg& zaak = *verzoek->FVergunning;
+        if (!categorieen.empty() && (zaak.FCategorie.size() != 1 ||
+                                     categorieen.find(zaak.FCategorie) == std::string_view::npos))
+            continue;
+        const auto [gevonden, nieuw] =
+            plaats.try_emplace({zaak.FModule, zaak.FSleutel}, items.size());
+        if (!nieuw) {
+            std::string& lijst = items[gevonden->second].categorieen;
+            if (lijst.find(zaak.FCategorie) == std::string::npos) lijst += zaak.FCategorie;
+            verzoek.reset();
+            continue;
+        }
+        TItem item;
+        item.categorieen = zaak.FCategorie;
+        item.positie = Positie(*verzoek->FPerceeladres, stelsel, projectie);
+        item.verzoek = std::move(verzoek);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool InBox(const TItem& item, const TBbox& box, const TRdWgs84& projectie) {
+    if (!item.positie) return false;
+    if (!box.rd) return box.Bevat(item.positie->lon, item.positie->lat);
+    const auto rd = projectie.NaarRd(*item.positie);
+    return rd && box.Bevat(rd->x, rd->y);
+}
+
+std::string FeatureId(const TObjBouwverg& vergunning) {
+    return vergunning.FModule + "-" + std::to_string(vergunning.FSleutel);
+}
+
+std::string Omschrijving(const TObjBouwverg& vergunning) {
+    std::string tekst = vergunning.FWerkzaamheid;
+    if (!tekst.empty()) tekst += ' ';
+    tekst += vergunning.FPublBouwwerk;
+    return Utf8Left(tekst, kOmschrijvingLengte);
+}
+
+json IsoDatum(DateTime datum) {
+    if (datum.IsZero()) return nullptr;
+    return FormatDateTime("yyyy-mm-dd", datum);
+}
+
+DateTime CategorieDatum(const TItem& item) {
+    const TObjBouwverg& zaak = *item.verzoek->FVergunning;
+    const char categorie = item.categorieen.empty() ? 'A' : item.categorieen.front();
+    DateTime datum = categorie == 'V'   ? zaak.FBesluitdatum
+                     : categorie == 'P' ? zaak.FOntwerpbesluitdatum
+                                        : zaak.FOntvangstdatum;
+    for (const DateTime anders :
+         {zaak.FOntvangstdatum, zaak.FOntwerpbesluitdatum, zaak.FBesluitdatum}) {
+        if (datum.IsZero()) datum = anders;
+    }
+    return datum;
+}
+
+json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie) {
+    const TObjBouwverg& zaak = *item.verzoek->FVergunning;
+    const TObjPerceeladres& adres = *item.verzoek->FPerceeladres;
+    const std::string id = FeatureId(zaak);
+    const std::string url = std::string(collectie) + "/items/" + id;
+    json categorieen = json::array();
+    for (const char c : item.categorieen) categorieen.push_back(std::string(1, c));
+    json properties = {
+        {"module", zaak.FModule},
+        {"categorieen", std::move(categorieen)},
+        {"soort", zaak.FSoortVergunning},
+        {"omschrijving", Omschrijving(zaak)},
+        {"zaaknummer", zaak.FSleutel},
+        {"zaakcode", zaak.FZaakcode},
+        {"straat", adres.FStraat},
+        {"huisnummer", worker.HuisnummerTekst(adres.FHuisnummer)},
+        {"huisletter", adres.FHuisletter},
+        {"huisnummertoevoeging", adres.FHuisnrToevoeging},
+        {"huisnummerinfo", adres.FHuisnrInfo},
+        {"postcode", DropSpaces(adres.FPostcode)},
+        {"plaats", adres.FPlaats},
+        {"gemeentecode", adres.FGemeenteId},
+        {"gemeentenaam", adres.FGemeenteNaam},
+        {"datum", IsoDatum(CategorieDatum(item))},
+        {"ontvangstdatum", IsoDatum(zaak.FOntvangstdatum)},
+        {"ontwerpbesluitdatum", IsoDatum(zaak.FOntwerpbesluitdatum)},
+        {"besluitdatum", IsoDatum(zaak.FBesluitdatum)},
+        {"ipmType", Utf8Left(zaak.FIpmType, kIpmTypeLengte)},
+        {"fase", zaak.FFase},
+        {"status", zaak.FStatus},
+        {"olonummer", zaak.FOloNummer},
+        {"dmscode", zaak.FDmsZaakcode},
+        {"inrichting", zaak.FInrichtingnaam},
+        {"bezwaarBeroep", zaak.FHeeftBezwaarBeroep},
+        {"url", url},
+    };
+    if (zaak.FIpmActiviteiten) properties["ipmActiviteiten"] = *zaak.FIpmActiviteiten;
+    json geometrie = nullptr;
+    if (item.positie)
+        geometrie = {{"type", "Point"},
+                     {"coordinates", json::array({item.positie->lon, item.positie->lat})}};
+    return {{"type", "Feature"},
+            {"id", id},
+            {"geometry", std::move(geometrie)},
+            {"properties", std::move(properties)},
+            {"links",
+             json::array(
+                 {{{"href", url}, {"rel", "self"}, {"type", "application/geo+json"}},
+                  {{"href", collectie}, {"rel", "collection"}, {"type", "application/json"}}})}};
+}
+
+}  // namespace zr::open

@@ -1,0 +1,51 @@
+#include "publication/open/UOpenSelectie.h"
+
+#include <string>
+
+#include "publication/open/UOpenWorker.h"
+
+namespace zr::open {
+
+namespace {
+
+std::string Weigering(int code) {
+    switch (code) {
+        case 300:
+            return "the period cannot be read";
+        case 711:
+            return "the period starts before the first day that is published";
+        default:
+            return "the publication service cannot serve the list now";
+    }
+}
+
+}  // namespace
+
+TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
+                    const TRdWgs84& projectie) {
+    TSelectie selectie;
+    if (!periode.van) {
+        if (const int code = worker.ControleerDienst(); code != 0) {
+            selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
+            return selectie;
+        }
+    }
+    selectie.van = periode.van ? *periode.van : worker.Ondergrens();
+    selectie.totMet = periode.totMet ? *periode.totMet : Vandaag();
+    if (const int code = worker.ControleerPeriode(selectie.van, selectie.totMet); code != 0) {
+        selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
+        return selectie;
+    }
+    std::vector<TItem> items = Groepeer(worker.Selecteer(filters.modules), filters.categorieen,
+                                        worker.Stelsel(), projectie);
+    if (filters.bbox) {
+        for (TItem& item : items) {
+            if (InBox(item, *filters.bbox, projectie)) selectie.items.push_back(std::move(item));
+        }
+    } else {
+        selectie.items = std::move(items);
+    }
+    return selectie;
+}
+
+}  // namespace zr::open

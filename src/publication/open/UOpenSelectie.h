@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "publication/open/UOpenAntwoord.h"
+#include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenParameters.h"
+
+namespace zr::open {
+
+class TOpenWorker;
+
+// The items of a period as the list selects them, filtered by module, category and box.
+struct TSelectie {
+    std::optional<TOpenAntwoord> probleem;  // set when the checks refused the period
+    std::vector<TItem> items;
+    TDag van;
+    TDag totMet;
+};
+
+// `periode`'s open start is the configured lower bound, its open end today. Database errors
+// propagate.
+TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
+                    const TRdWgs84& projectie);
+
+}  // namespace zr::open

@@ -1,0 +1,268 @@
+"""The open-data view through koltserver on a generated municipality: GDAL's OGC API client reads
+the collection, the JSON answers match their schemas, the Atom feed is valid Atom, the map page
+works in headless Chromium, and refused requests answer problem documents."""
+
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+import xml.etree.ElementTree as ET
+import zoneinfo
+
+import jsonschema
+
+from kolt import KoltHome, KoltServer, koltserver_path, source_dir
+
+sys.path.insert(0, os.path.join(source_dir(), "demo"))
+import permitgen  # noqa: E402
+
+API = "/open/v1"
+ITEMS = API + "/collections/publicaties/items"
+ATOM = "{http://www.w3.org/2005/Atom}"
+FIXTURES = os.path.join(source_dir(), "tests", "fixtures", "open")
+# The service's days are Europe/Amsterdam's, whatever the machine's time zone.
+TODAY = datetime.datetime.now(zoneinfo.ZoneInfo("Europe/Amsterdam")).date()
+# The generated cases lie in the 110 days before today; the demo week is the one before today.
+WEEK = (TODAY - datetime.timedelta(days=7), TODAY - datetime.timedelta(days=1))
+
+
+def schema(name):
+    with open(os.path.join(FIXTURES, "ogcapi-geojson.schema.json"), encoding="utf-8") as f:
+        root = json.load(f)
+    return dict(root, **{"$ref": "#/$defs/" + name})
+
+
+def artefacts():
+    folder = os.path.join(os.path.dirname(koltserver_path()), "test-artefacts")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+class OpenData(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = KoltHome(settings=False)
+        os.remove(cls.home.database)
+        sink = permitgen.Sink(cls.home.database)
+        permitgen.Generator(sink).generate(100, TODAY - datetime.timedelta(days=110),
+                                           TODAY - datetime.timedelta(days=1))
+        sink.close()
+        cls.server = KoltServer(cls.home).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.home.close()
+
+    def get_json(self, path, status=200, content_type="application/json"):
+        response = self.server.get(path)
+        self.assertEqual(response.status, status, response.text)
+        self.assertTrue(response.header("content-type").startswith(content_type),
+                        response.header("content-type"))
+        return json.loads(response.body)
+
+    def check(self, document, name):
+        jsonschema.validate(document, schema(name), format_checker=jsonschema.FormatChecker())
+
+    def all_items(self, query):
+        """Every feature of the items, page by page along the next links."""
+        features = []
+        url = ITEMS + "?" + query
+        while url:
+            page = self.get_json(url, content_type="application/geo+json")
+            self.check(page, "featureCollection")
+            features += page["features"]
+            url = next((urllib.parse.urlsplit(l["href"])._replace(scheme="", netloc="").geturl()
+                        for l in page["links"] if l["rel"] == "next"), None)
+        return features
+
+    # ---- a real OGC API client
+    def test_gdal_reads_the_layer_and_its_features(self):
+        source = "OAPIF:" + self.server.url(API)
+        summary = subprocess.run(["ogrinfo", "-ro", "-so", source, "publicaties"], check=True,
+                                 capture_output=True, text=True, timeout=120).stdout
+        self.assertIn("Layer name: publicaties", summary)
+        self.assertIn("Geometry: Point", summary)
+        listing = subprocess.run(["ogrinfo", "-ro", "-al", "-geom=NO", source], check=True,
+                                 capture_output=True, text=True, timeout=120).stdout
+        ids = [line.split("=", 1)[1].strip() for line in listing.splitlines()
+               if line.strip().startswith("id (String) =")]
+        expected = [f["id"] for f in self.all_items("limit=37")]
+        self.assertTrue(expected)
+        self.assertEqual(ids, expected)
+
+    # ---- the documents and their schemas
+    def test_documents_match_their_schemas(self):
+        landing = self.get_json(API + "/")
+        self.check(landing, "landingPage")
+        self.check(self.get_json(API + "/conformance"), "conformance")
+        self.check(self.get_json(API + "/collections"), "collections")
+        collection = self.get_json(API + "/collections/publicaties")
+        self.check(collection, "collection")
+        self.assertIn("http://www.opengis.net/def/crs/EPSG/0/28992", collection["crs"])
+        api = self.get_json(API + "/api", content_type="application/vnd.oai.openapi+json;version=3.0")
+        self.check(api, "openapi")
+        # Every link of the landing page answers.
+        for link in landing["links"]:
+            path = urllib.parse.urlsplit(link["href"]).path
+            response = self.server.get(path)
+            self.assertEqual(response.status, 200, path)
+            self.assertTrue(response.header("content-type").startswith(link["type"]), path)
+
+    def test_items_pages_filters_and_single_items(self):
+        week = "datetime=%s/%s" % WEEK
+        features = self.all_items(week + "&limit=10")
+        self.assertEqual(len({f["id"] for f in features}), len(features))
+        whole = self.get_json(ITEMS + "?" + week + "&limit=10000", content_type="application/geo+json")
+        self.assertEqual([f["id"] for f in whole["features"]], [f["id"] for f in features])
+        self.assertEqual(whole["numberMatched"], len(features))
+        # Filters keep the order of what they keep.
+        kept = self.all_items(week + "&module=B,W&categorie=A,V")
+        self.assertEqual([f["id"] for f in kept],
+                         [f["id"] for f in features if f["properties"]["module"] in "BW"
+                          and set(f["properties"]["categorieen"]) & {"A", "V"}])
+        # A box around half of them, in WGS84 and in RD.
+        located = [f for f in features if f["geometry"]]
+        longitudes = sorted(f["geometry"]["coordinates"][0] for f in located)
+        west = longitudes[len(longitudes) // 2]
+        box = self.all_items(week + "&bbox=%r,50,8,54" % west)
+        self.assertEqual([f["id"] for f in box],
+                         [f["id"] for f in located if f["geometry"]["coordinates"][0] >= west])
+        rd = self.all_items(week + "&bbox=0,300000,300000,700000&bbox-crs="
+                            "http://www.opengis.net/def/crs/EPSG/0/28992")
+        self.assertEqual([f["id"] for f in rd], [f["id"] for f in located])
+        # Each feature's own item is the case the SOAP detail publishes.
+        for feature in features[:8]:
+            item = self.get_json(urllib.parse.urlsplit(feature["links"][0]["href"]).path,
+                                 content_type="application/geo+json")
+            self.check(item, "feature")
+            self.assertEqual(item["id"], feature["id"])
+            module, key = feature["id"].split("-")
+            detail = ET.fromstring(self.server.detail(key, module).encode("utf-8"))
+            self.assertEqual(item["properties"]["zaakcode"], detail.findtext(".//Zaakcode") or "")
+
+    def test_natural_persons_are_published_only_when_the_setting_allows(self):
+        applicants = {}
+        for feature in self.all_items("datetime=%s/%s" % (TODAY - datetime.timedelta(days=60), TODAY)):
+            path = urllib.parse.urlsplit(feature["links"][0]["href"]).path
+            applicants[path] = self.get_json(path, content_type="application/geo+json")
+        persons = [p for p, item in applicants.items()
+                   if "aanvrager" in item["properties"]
+                   and not item["properties"]["aanvrager"]["bedrijfsnaam"].strip()]
+        companies = [p for p, item in applicants.items()
+                     if item["properties"].get("aanvrager", {}).get("bedrijfsnaam", "").strip()]
+        self.assertTrue(persons and companies)
+        private = {"voorletters", "tussenvoegsel", "achternaam", "straat", "huisnummer",
+                   "huisletter", "huisnummertoevoeging", "postcode"}
+        for path in persons:
+            self.assertFalse(private & set(self.get_json(path, content_type="application/geo+json")
+                                           ["properties"]["aanvrager"]), path)
+        self.assertTrue(private <= set(applicants[companies[0]]["properties"]["aanvrager"]))
+        self.home.setting("OpenData_Personen", d1logic="T")
+        try:
+            item = self.get_json(persons[0], content_type="application/geo+json")
+            module, key = item["id"].split("-")
+            detail = ET.fromstring(self.server.detail(key, module).encode("utf-8"))
+            self.assertEqual(item["properties"]["aanvrager"]["achternaam"],
+                             detail.findtext(".//AvrAchternaam") or "")
+        finally:
+            self.home.remove_setting("OpenData_Personen")
+
+    # ---- Atom
+    def test_feed_is_valid_atom_in_reverse_list_order(self):
+        response = self.server.get(API + "/feed.atom?dagen=30")
+        self.assertEqual(response.status, 200)
+        self.assertTrue(response.header("content-type").startswith("application/atom+xml"))
+        with tempfile.NamedTemporaryFile(suffix=".xml") as feed:
+            feed.write(response.body)
+            feed.flush()
+            jing = subprocess.run(["jing", "-c", os.path.join(FIXTURES, "atom.rnc"), feed.name],
+                                  capture_output=True, text=True)
+            self.assertEqual(jing.stdout, "")
+        root = ET.fromstring(response.body)
+        entries = root.findall(ATOM + "entry")
+        # The rules of RFC 4287 the grammar cannot say.
+        self.assertTrue(root.findall(ATOM + "author") or
+                        all(e.findall(ATOM + "author") for e in entries))
+        ids = [e.findtext(ATOM + "id") for e in entries]
+        self.assertEqual(len(set(ids)), len(ids))
+        for entry in entries:
+            self.assertTrue(urllib.parse.urlsplit(entry.findtext(ATOM + "id")).scheme)
+            if entry.find(ATOM + "content") is None:
+                self.assertTrue([l for l in entry.findall(ATOM + "link")
+                                 if l.get("rel", "alternate") == "alternate"])
+            self.assertTrue(entry.findtext(ATOM + "title").strip())
+        first = TODAY - datetime.timedelta(days=29)
+        items = self.all_items("datetime=%s/%s" % (first, TODAY))
+        self.assertTrue(items)
+        self.assertEqual([i.rsplit("/", 1)[1] for i in ids], [f["id"] for f in reversed(items)])
+
+    # ---- the map page
+    def test_map_page_shows_one_marker_per_located_item(self):
+        page = "/kaart?van=%s&tot=%s" % WEEK
+        expected = [f for f in self.all_items("datetime=%s/%s" % WEEK) if f["geometry"]]
+        self.assertTrue(expected)
+        profile = tempfile.mkdtemp(prefix="zr-chromium-")
+        try:
+            chromium = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                        "--disable-background-networking", "--disable-component-update",
+                        "--disable-sync", "--user-data-dir=" + profile, "--virtual-time-budget=15000"]
+            if os.geteuid() == 0:
+                chromium.append("--no-sandbox")
+            dom = subprocess.run(chromium + ["--enable-logging=stderr", "--v=0", "--dump-dom",
+                                             self.server.url(page)],
+                                 capture_output=True, text=True, timeout=120)
+            self.assertEqual(dom.returncode, 0, dom.stderr[-2000:])
+            self.assertIn('data-status="klaar"', dom.stdout)
+            self.assertIn('data-markers="%d"' % len(expected), dom.stdout)
+            self.assertEqual(dom.stdout.count("leaflet-marker-icon"), len(expected))
+            console = [line for line in dom.stderr.splitlines()
+                       if "CONSOLE" in line or "Uncaught" in line]
+            self.assertEqual(console, [])
+            screenshot = os.path.join(artefacts(), "kaart.png")
+            shot = subprocess.run(chromium + ["--window-size=1200,800", "--screenshot=" + screenshot,
+                                              self.server.url(page)],
+                                  capture_output=True, text=True, timeout=120)
+            self.assertEqual(shot.returncode, 0, shot.stderr[-2000:])
+            self.assertGreater(os.path.getsize(screenshot), 1000)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+    # ---- refusals
+    def test_refusals_answer_problem_documents(self):
+        cases = [
+            (ITEMS + "?foo=1", 400, None),
+            (ITEMS + "?datetime=2026-13-01", 400, None),
+            (ITEMS + "?bbox=1,2,3", 400, None),
+            (ITEMS + "?limit=0", 400, None),
+            (ITEMS + "?datetime=2019-01-01/2019-01-31", 400, 711),
+            (ITEMS + "/B-99999999", 404, 700),
+            (ITEMS + "/X-1", 404, None),
+            (API + "/feed.atom?dagen=91", 400, None),
+            (API + "/nergens", 404, None),
+            ("/kaart/nergens.js", 404, None),
+        ]
+        for path, status, code in cases:
+            with self.subTest(path=path):
+                problem = self.get_json(path, status, "application/problem+json")
+                self.check(problem, "problem")
+                self.assertEqual(problem["status"], status)
+                self.assertEqual(problem.get("verwerkingscode"), code)
+        self.home.setting("Modules", dvstring="B,O")
+        try:
+            problem = self.get_json(ITEMS, 503, "application/problem+json")
+            self.assertEqual(problem["verwerkingscode"], 701)
+        finally:
+            self.home.setting("Modules", dvstring="BOMHW")
+        # A limit above the largest is clamped, not refused.
+        page = self.get_json(ITEMS + "?limit=999999", content_type="application/geo+json")
+        self.assertLessEqual(page["numberReturned"], 10000)
+
+
+if __name__ == "__main__":
+    unittest.main()

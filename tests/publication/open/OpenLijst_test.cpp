@@ -1,0 +1,189 @@
+// The open view's items against the SOAP list, on the demo municipality, on every backend: the
+// same cases in the same order for several periods and settings, each case once with all the
+// categories the list gives it under.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "publication/list/UPublicatieLijst.h"
+#include "publication/open/UOpenDienst.h"
+#include "support/TestDatabase.h"
+#include "support/TestWorker.h"
+
+namespace zr::test {
+namespace {
+
+using nlohmann::json;
+
+std::string Literaal(sqlite3_stmt* rij, int kolom) {
+    switch (sqlite3_column_type(rij, kolom)) {
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(rij, kolom));
+        case SQLITE_FLOAT: {
+            char tekst[32];
+            std::snprintf(tekst, sizeof tekst, "%.17g", sqlite3_column_double(rij, kolom));
+            return tekst;
+        }
+        default: {
+            std::string uit = "'";
+            for (const unsigned char* c = sqlite3_column_text(rij, kolom); *c; ++c) {
+                uit += static_cast<char>(*c);
+                if (*c == '\'') uit += '\'';
+            }
+            return uit + "'";
+        }
+    }
+}
+
+// Copies every row of the demo generator's SQLite database into `doel`.
+void LaadDemo(const TestDatabase& doel) {
+    const std::string bestand = (doel.Folder() / "demo.db").string();
+    const std::string opdracht =
+        "/usr/bin/python3 " ZR_SOURCE_DIR "/demo/make_demo_db.py " + bestand;
+    ASSERT_EQ(std::system(opdracht.c_str()), 0) << opdracht;
+    sqlite3* bron = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(bestand.c_str(), &bron, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> sluit(bron, &sqlite3_close);
+    std::vector<std::string> tabellen;
+    {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(bron, "select name from sqlite_master where type='table'", -1, &q,
+                           nullptr);
+        while (sqlite3_step(q) == SQLITE_ROW)
+            tabellen.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+    }
+    for (const std::string& tabel : tabellen) {
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(bron, ("select * from " + tabel).c_str(), -1, &q, nullptr),
+                  SQLITE_OK);
+        std::string kolommen;
+        for (int i = 0; i < sqlite3_column_count(q); ++i)
+            kolommen += (i ? ", " : "") + std::string(sqlite3_column_name(q, i));
+        doel.Exec("delete from " + tabel);
+        const std::string begin = "insert into " + tabel + " (" + kolommen + ") values ";
+        std::string insert;
+        int rijen = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            std::string waarden = "(";
+            for (int i = 0; i < sqlite3_column_count(q); ++i)
+                waarden += (i ? ", " : "") + Literaal(q, i);
+            insert += (rijen ? ", " : "") + waarden + ")";
+            if (++rijen == 200) {
+                doel.Exec(begin + insert);
+                insert.clear();
+                rijen = 0;
+            }
+        }
+        if (rijen) doel.Exec(begin + insert);
+        sqlite3_finalize(q);
+    }
+}
+
+// Module-key ids of the SOAP list in order, each once, with its categories in list order.
+struct Lijst {
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> categorieen;
+};
+
+Lijst SoapLijst(const std::string& van, const std::string& totMet, const std::string& modules,
+                const std::string& categorieen) {
+    auto worker = MaakWorker();
+    const std::string xml = TLijstOperatie(*worker).Voer(van, totMet);
+    EXPECT_NE(xml.find("<Verwerkingscode>0</Verwerkingscode>"), std::string::npos) << xml;
+    static const std::regex aanvraag(
+        "<Module>(.)</Module><Categorie>(.)</Categorie>.*?<Zaaknummer>([0-9]+)</Zaaknummer>");
+    Lijst lijst;
+    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), aanvraag);
+         m != std::sregex_iterator(); ++m) {
+        const std::string module = (*m)[1];
+        const std::string categorie = (*m)[2];
+        if (!modules.empty() && modules.find(module) == std::string::npos) continue;
+        if (!categorieen.empty() && categorieen.find(categorie) == std::string::npos) continue;
+        const std::string id = module + "-" + (*m)[3].str();
+        std::string& gezien = lijst.categorieen[id];
+        if (gezien.empty()) lijst.ids.push_back(id);
+        if (gezien.find(categorie) == std::string::npos) gezien += categorie;
+    }
+    return lijst;
+}
+
+json Items(const std::string& query) {
+    open::TOpenDienst dienst(kTestDll);
+    const open::TOpenAntwoord antwoord = dienst.Behandel(
+        {"GET", "/open/v1/collections/publicaties/items", query, "", "http://test"});
+    EXPECT_EQ(antwoord.status, 200) << antwoord.body;
+    return json::parse(antwoord.body);
+}
+
+struct Geval {
+    const char* naam;
+    const char* instellingen;  // statements run before the case
+    const char* van;
+    const char* totMet;
+    const char* modules;      // the items' module filter, "" none
+    const char* categorieen;  // the items' categorie filter, "" none
+    bool leeg;                // the period publishes nothing
+};
+
+const Geval kGevallen[] = {
+    {"demo week", "", "2026-12-14", "2026-12-20", "", "", false},
+    {"whole autumn", "", "2026-09-01", "2026-12-31", "", "", false},
+    {"nothing published", "", "2026-01-05", "2026-01-11", "", "", true},
+    {"module and category filters", "", "2026-10-01", "2026-12-31", "B,W", "A,V", false},
+    {"settings with fewer modules and categories",
+     "update TBINITIALISATIE set DVSTRING = 'BHW' where DVITEM = 'Modules';"
+     "update TBINITIALISATIE set DVSTRING = 'AP' where DVITEM = 'Categorieen'",
+     "2026-09-01", "2026-12-31", "", "", false},
+    {"one municipality",
+     "update TBINITIALISATIE set DVSTRING = '1901' where DVITEM = 'PublicatieGemeentes'",
+     "2026-11-01", "2026-12-31", "", "", false},
+};
+
+class OpenLijst : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(OpenLijst, ItemsAreTheSoapListsCasesInItsOrder) {
+    const TestDatabase database(GetParam());
+    ASSERT_NO_FATAL_FAILURE(LaadDemo(database));
+    const TestHome home(database);
+    for (const Geval& geval : kGevallen) {
+        SCOPED_TRACE(geval.naam);
+        if (*geval.instellingen) database.Exec(geval.instellingen);
+        std::string modules = geval.modules;
+        std::string categorieen = geval.categorieen;
+        std::erase(modules, ',');
+        std::erase(categorieen, ',');
+        const Lijst soap = SoapLijst(geval.van, geval.totMet, modules, categorieen);
+        std::string query = std::string("limit=10000&datetime=") + geval.van + "/" + geval.totMet;
+        if (*geval.modules) query += std::string("&module=") + geval.modules;
+        if (*geval.categorieen) query += std::string("&categorie=") + geval.categorieen;
+        const json items = Items(query);
+        std::vector<std::string> ids;
+        for (const json& feature : items["features"]) {
+            const std::string id = feature["id"];
+            ids.push_back(id);
+            std::string categorieenItem;
+            for (const json& c : feature["properties"]["categorieen"])
+                categorieenItem += c.get<std::string>();
+            EXPECT_EQ(categorieenItem, soap.categorieen.at(id)) << id;
+        }
+        EXPECT_EQ(ids.empty(), geval.leeg);
+        EXPECT_EQ(ids, soap.ids);
+        EXPECT_EQ(items["numberMatched"], soap.ids.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OpenLijst, ::testing::ValuesIn(AvailableBackends()),
+                         BackendParamName);
+
+}  // namespace
+}  // namespace zr::test

@@ -1,0 +1,97 @@
+#include "publication/open/UOpenParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace zr::open {
+namespace {
+
+TEST(OpenParameters, QueryIsDecodedAndRefusesWhatCannotBeRead) {
+    const TQuery query = LeesQuery("bbox=4.8%2C52.3,5,53&module=B+W&&leeg=");
+    ASSERT_EQ(query.size(), 3u);
+    EXPECT_EQ(query[0], (std::pair<std::string, std::string>{"bbox", "4.8,52.3,5,53"}));
+    EXPECT_EQ(query[1].second, "B W");
+    EXPECT_EQ(query[2].second, "");
+    for (const char* fout : {"a=%4", "a=%zz", "a=1&a=2"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesQuery(fout), TOngeldigeParameter);
+    }
+    EXPECT_THROW(WeigerOnbekend(LeesQuery("limit=1&foo=2"), {"limit"}), TOngeldigeParameter);
+    EXPECT_NO_THROW(WeigerOnbekend(LeesQuery("limit=1"), {"limit", "offset"}));
+}
+
+struct DatetimeGeval {
+    const char* tekst;
+    const char* van;     // "" open
+    const char* totMet;  // "" open
+};
+
+TEST(OpenParameters, DatetimeBoundsAreAmsterdamDays) {
+    const DatetimeGeval gevallen[] = {
+        {"2024-06-10/2024-06-16", "2024-06-10", "2024-06-16"},
+        {"2024-06-12", "2024-06-12", "2024-06-12"},
+        // 22:30 UTC in summer is 00:30 the next day in Amsterdam; in winter 23:30 the same day.
+        {"2024-06-09T22:30:00Z/2024-06-16T21:59:59Z", "2024-06-10", "2024-06-16"},
+        {"2024-01-09T22:30:00Z", "2024-01-09", "2024-01-09"},
+        {"2024-06-10T01:00:00+05:00", "2024-06-09", "2024-06-09"},
+        {"2024-06-10t12:00:00.250z", "2024-06-10", "2024-06-10"},
+        {"../2024-06-16", "", "2024-06-16"},
+        {"2024-06-10/..", "2024-06-10", ""},
+        {"/2024-06-16", "", "2024-06-16"},
+        {"../..", "", ""},
+    };
+    for (const DatetimeGeval& geval : gevallen) {
+        SCOPED_TRACE(geval.tekst);
+        const TDatumFilter filter = LeesDatetime(geval.tekst);
+        EXPECT_EQ(filter.van ? DagTekst(*filter.van) : "", geval.van);
+        EXPECT_EQ(filter.totMet ? DagTekst(*filter.totMet) : "", geval.totMet);
+    }
+    for (const char* fout :
+         {"2024-6-10", "2024-02-30", "2024-06-10T25:00:00Z", "2024-06-10T12:00:00",
+          "2024-06-16/2024-06-10", "..", "morgen", "2024-06-10/2024-06-11/x"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesDatetime(fout), TOngeldigeParameter);
+    }
+}
+
+TEST(OpenParameters, BboxInEitherSystem) {
+    const TBbox wgs = LeesBbox("4.7,52.2,5.0,52.5", std::nullopt);
+    EXPECT_FALSE(wgs.rd);
+    EXPECT_TRUE(wgs.Bevat(4.7, 52.5));
+    EXPECT_FALSE(wgs.Bevat(5.01, 52.3));
+    const TBbox rd = LeesBbox("100000,400000,0,200000,500000,10", kCrsRd);
+    EXPECT_TRUE(rd.rd);
+    EXPECT_TRUE(rd.Bevat(155000, 463000));
+    const TBbox antimeridiaan = LeesBbox("170,-10,-170,10", kCrs84);
+    EXPECT_TRUE(antimeridiaan.Bevat(175, 0));
+    EXPECT_TRUE(antimeridiaan.Bevat(-175, 0));
+    EXPECT_FALSE(antimeridiaan.Bevat(0, 0));
+    for (const char* fout : {"1,2,3", "a,b,c,d", "4,53,5,52", "0,91,1,92", "1,2,3,4,5", "1,,3,4"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesBbox(fout, std::nullopt), TOngeldigeParameter);
+    }
+    EXPECT_THROW(LeesBbox("1,2,3,4", "http://www.opengis.net/def/crs/EPSG/0/4326"),
+                 TOngeldigeParameter);
+    EXPECT_THROW(LeesBbox("200000,1,100000,2", kCrsRd), TOngeldigeParameter);
+}
+
+TEST(OpenParameters, LimitOffsetAndLetters) {
+    EXPECT_EQ(LeesLimit("1"), 1);
+    EXPECT_EQ(LeesLimit("10000"), 10000);
+    EXPECT_EQ(LeesLimit("10001"), 10000);
+    EXPECT_EQ(LeesLimit("99999999999999999999999"), 10000);
+    for (const char* fout : {"0", "-1", "", "1.5", "tien"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesLimit(fout), TOngeldigeParameter);
+    }
+    EXPECT_EQ(LeesOffset("0"), 0);
+    EXPECT_THROW(LeesOffset("-1"), TOngeldigeParameter);
+    EXPECT_EQ(LeesLetters("module", "W,b,W", "BOMHW"), "BW");
+    for (const char* fout : {"", "X", "BW", "B,,W"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesLetters("module", fout, "BOMHW"), TOngeldigeParameter);
+    }
+    EXPECT_THROW(LeesFilters(LeesQuery("bbox-crs=" + std::string(kCrsRd))), TOngeldigeParameter);
+}
+
+}  // namespace
+}  // namespace zr::open
