@@ -64,6 +64,8 @@ void Lees(const ini::IniFile& ini, TkvtConfiguratie& config, bool& ok) {
 
     config.TargetNameSpace =
         ini.ReadString("KoltServer", "TargetNameSpace", config.TargetNameSpace);
+    config.TrustedProxies = ini.ReadString("KoltServer", "TrustedProxies", "");
+    config.PublicUrl = ini.ReadString("KoltServer", "PublicUrl", "");
     config.LogLevel = LeesInt(ini, "Log", "Level", 0);
     config.LogBestand = ini::PortablePath(ini.ReadString("Log", "Bestand", ""));
 

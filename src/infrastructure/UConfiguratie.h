@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "infrastructure/AanmeldGeheugen.h"
-#include "infrastructure/AanmeldGeheugen.h"
 #include "infrastructure/SchrijfGeheugen.h"
 #include "platform/ini/KoltIni.h"
 
@@ -56,6 +55,8 @@ class TkvtConfiguratie {
     std::string WebServicesMap;  // with trailing separator
     std::vector<TWebService> Services;
     std::string TargetNameSpace = "http://tempuri.org/";
+    std::string TrustedProxies;  // [KoltServer] TrustedProxies: peers whose X-Forwarded-* count
+    std::string PublicUrl;       // [KoltServer] PublicUrl: the fixed address clients call
     std::string ProgrammaMap;  // with trailing separator
     int LogLevel = 0;
     std::string LogBestand;

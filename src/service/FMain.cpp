@@ -59,6 +59,10 @@ void TWebModule1::WebModuleCreate() {
     }
     TktvLog::Instance().SetLog(configuratie->LogBestand, configuratie->LogLevel);
     targetNamespace_ = configuratie->TargetNameSpace;
+    addressRule_ = TPublicAddressRule(configuratie->TrustedProxies, configuratie->PublicUrl);
+    for (const std::string& problem : addressRule_.Problems()) {
+        TktvLog::Instance().Log(1, kLogSource, "KOLT.INI [KoltServer] " + problem + "; left out");
+    }
 }
 
 void TWebModule1::WebModuleDestroy() {
@@ -151,9 +155,12 @@ void TWebModule1::SoapAfterDispatch(const WebResponse& response) {
 
 WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
                                      WsdlWriter write) const {
+    const PublicAddress address =
+        addressRule_.Resolve(request.host, request.peerAddress, request.headers);
     return WebResponse{200, "text/xml; charset=utf-8",
                        write(info, targetNamespace_,
-                             soap::ServiceLocation(request.host, request.scriptName, info))};
+                             soap::ServiceLocationUnder(address.origin + address.prefix,
+                                                        request.scriptName, info))};
 }
 
 WebResponse TWebModule1::HealthAnswer() const {
@@ -177,10 +184,12 @@ WebResponse TWebModule1::DefaultHandlerAction(const WebRequest& request) const {
     }
     return WebResponse{
         200, "text/html; charset=utf-8",
-        soap::WriteInfoPage(description, kDllVersie,
-                            {{&PublicatieZaroServiceInfo(), "rpc/encoded"},
-                             {&PublicatieZaroServiceLiteralInfo(), "document/literal"}},
-                            request.scriptName)};
+        soap::WriteInfoPage(
+            description, kDllVersie,
+            {{&PublicatieZaroServiceInfo(), "rpc/encoded"},
+             {&PublicatieZaroServiceLiteralInfo(), "document/literal"}},
+            addressRule_.Resolve(request.host, request.peerAddress, request.headers).prefix +
+                request.scriptName)};
 }
 
 }  // namespace zr

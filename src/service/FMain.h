@@ -10,6 +10,7 @@
 
 #include "platform/soap/SoapDispatcher.h"
 #include "service/HealthCheck.h"
+#include "service/PublicAddress.h"
 
 namespace zr::open {
 class TOpenDienst;
@@ -102,6 +103,7 @@ class TWebModule1 {
     const WebModuleSettings& settings_;
     std::unique_ptr<open::TOpenDienst> open_;
     std::string targetNamespace_ = kPlaceholderNamespace;
+    TPublicAddressRule addressRule_;
 };
 
 }  // namespace zr

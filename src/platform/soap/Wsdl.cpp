@@ -98,8 +98,14 @@ std::string ElementPart(std::string_view element) {
 
 std::string ServiceLocation(std::string_view host, std::string_view prefix,
                             const InterfaceInfo& info) {
-    std::string location = "http://";
-    location += host.empty() ? std::string_view("localhost") : host;
+    std::string base = "http://";
+    base += host.empty() ? std::string_view("localhost") : host;
+    return ServiceLocationUnder(base, prefix, info);
+}
+
+std::string ServiceLocationUnder(std::string_view base, std::string_view prefix,
+                                 const InterfaceInfo& info) {
+    std::string location(base);
     location += prefix;
     location += "/soap/";
     location += info.name;

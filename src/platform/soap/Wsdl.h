@@ -11,6 +11,10 @@ namespace zr::soap {
 // An empty host gives "localhost".
 std::string ServiceLocation(std::string_view host, std::string_view prefix,
                             const InterfaceInfo& info);
+// The same under a base URL given whole ("https://www.example.nl/publicatie", no trailing "/"):
+// <base><prefix>/soap/<name>.
+std::string ServiceLocationUnder(std::string_view base, std::string_view prefix,
+                                 const InterfaceInfo& info);
 
 // The WSDL 1.1 description (SOAP 1.1, rpc/encoded) of one interface: service "<name>service",
 // port "<name>Port", binding "<name>binding", portType "<name>", messages "<operation>Request"

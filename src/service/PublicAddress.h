@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zr {
+
+// Where clients reach the service: "https://www.example.nl" and a path prefix ("" or
+// "/publicatie", without a trailing "/") in front of the library's own paths.
+struct PublicAddress {
+    std::string origin;
+    std::string prefix;
+};
+
+// One entry of TrustedProxies: an address, or a network in CIDR form.
+struct AddressRange {
+    std::array<std::uint8_t, 16> bytes{};  // IPv4 as IPv4-mapped IPv6
+    int bits = 128;
+};
+
+// How the address is found; from [KoltServer] TrustedProxies and PublicUrl.
+class TPublicAddressRule {
+  public:
+    TPublicAddressRule() = default;
+    // trustedProxies: addresses and CIDR networks separated by commas or blanks. publicUrl:
+    // "http(s)://host[:port][/prefix]" or empty. Entries that cannot be read are left out and
+    // listed in Problems(), so that the caller can log them.
+    TPublicAddressRule(std::string_view trustedProxies, std::string_view publicUrl);
+
+    // The fixed public URL when one is configured. Otherwise the request's own scheme (http),
+    // Host and no prefix; from a trusted peer, Forwarded (proto, host) and X-Forwarded-Proto,
+    // -Host and -Prefix replace them, each only when its value is well-formed.
+    PublicAddress Resolve(std::string_view host, std::string_view peerAddress,
+                          const std::vector<std::pair<std::string, std::string>>& headers) const;
+
+    bool Trusts(std::string_view peerAddress) const;
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+  private:
+    std::vector<AddressRange> trusted_;
+    std::optional<PublicAddress> fixed_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace zr
