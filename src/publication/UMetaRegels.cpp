@@ -1,24 +1,8 @@
 #include "publication/UMetaRegels.h"
 
-#include "data/FZaroDatamodule.h"
 #include "infrastructure/UBexLib.h"
-#include "worker/UPublicatieZaroWorker.h"
 
 namespace zr {
-
-std::string TDatamoduleBron::Tekst(std::string_view item) const {
-    return datamodule_.LeesTekst(kPublicatieSectie, item);
-}
-
-std::string TDatamoduleBron::Logic(std::string_view item) const {
-    return datamodule_.LeesLogic(kPublicatieSectie, item);
-}
-
-std::optional<double> TDatamoduleBron::Getal(std::string_view item) const {
-    const double waarde = datamodule_.LeesGetal(kPublicatieSectie, item);
-    if (!datamodule_.Gevonden) return std::nullopt;
-    return waarde;
-}
 
 void TMetaSchrijver::Tekst(std::string_view item, std::string_view standaard,
                            std::string_view element) {

@@ -11,8 +11,6 @@
 
 namespace zr {
 
-class TdmZaro;
-
 // Where the meta writers take a setting of the publication section from.
 class TMetaBron {
   public:
@@ -20,18 +18,6 @@ class TMetaBron {
     virtual std::string Tekst(std::string_view item) const = 0;            // DVSTRING
     virtual std::string Logic(std::string_view item) const = 0;            // D1LOGIC as text
     virtual std::optional<double> Getal(std::string_view item) const = 0;  // nullopt without row
-};
-
-// The settings read one lookup at a time through the data module.
-class TDatamoduleBron : public TMetaBron {
-  public:
-    explicit TDatamoduleBron(TdmZaro& datamodule) : datamodule_(datamodule) {}
-    std::string Tekst(std::string_view item) const override;
-    std::string Logic(std::string_view item) const override;
-    std::optional<double> Getal(std::string_view item) const override;
-
-  private:
-    TdmZaro& datamodule_;
 };
 
 // One element of a Meta block and the setting of the publication section it shows.
