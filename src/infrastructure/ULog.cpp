@@ -28,6 +28,10 @@ std::size_t WholeSequencesIn(std::string_view text, std::size_t limit) {
 }  // namespace
 
 std::string EscapeLogData(std::string_view text, std::size_t limit) {
+    return EscapeLogData(text, text.size(), limit);
+}
+
+std::string EscapeLogData(std::string_view text, std::size_t totalSize, std::size_t limit) {
     const std::size_t kept = WholeSequencesIn(text, limit);
     std::string out;
     out.reserve(kept + kept / 16 + 32);
@@ -45,8 +49,8 @@ std::string EscapeLogData(std::string_view text, std::size_t limit) {
             out += static_cast<char>(c);
         }
     }
-    if (kept < text.size()) {
-        out += " ... (" + std::to_string(text.size()) + " bytes in all)";
+    if (kept < totalSize) {
+        out += " ... (" + std::to_string(totalSize) + " bytes in all)";
     }
     return out;
 }
@@ -84,9 +88,14 @@ void TktvLog::Log(int level, std::string_view source, std::string_view text) {
 }
 
 void TktvLog::LogData(int level, std::string_view source, std::string_view text) {
+    LogData(level, source, text, text.size());
+}
+
+void TktvLog::LogData(int level, std::string_view source, std::string_view head,
+                      std::size_t totalSize) {
     // Escaped outside the lock: a long text must not hold up the other threads' lines.
     if (level > Level()) return;
-    const std::string escaped = EscapeLogData(text);
+    const std::string escaped = EscapeLogData(head, totalSize, kLogDataLimit);
     const std::lock_guard guard(lock_);
     WriteLocked(level, source, escaped);
 }

@@ -18,6 +18,8 @@ inline constexpr std::size_t kLogDataLimit = 64 * 1024;
 // stays on its one line; cut after limit bytes of the original (never inside a UTF-8 sequence)
 // with " ... (N bytes in all)" appended.
 std::string EscapeLogData(std::string_view text, std::size_t limit = kLogDataLimit);
+// The same for the first bytes of a text of totalSize bytes.
+std::string EscapeLogData(std::string_view head, std::size_t totalSize, std::size_t limit);
 
 // The process-wide log: filters by level and serialises every line under one lock. A log that
 // cannot be written never fails a caller: the problem goes to standard error once, and again
@@ -36,6 +38,8 @@ class TktvLog {
     void Log(int level, std::string_view source, std::string_view text);
     // The same for a text that carries request data: escaped and cut by EscapeLogData.
     void LogData(int level, std::string_view source, std::string_view text);
+    // The same for the first bytes of a text of totalSize bytes that is not held whole.
+    void LogData(int level, std::string_view source, std::string_view head, std::size_t totalSize);
 
     int Level() const;
 

@@ -79,8 +79,30 @@ bool WriteAnswer(const KoltResponseWriter& writer, int status, const std::string
                      static_cast<long long>(body.size())) != 0) {
         return false;
     }
-    return body.empty() || writer.write(writer.context, body.data(), body.size()) == 0;
+    // In pieces, so that the host sends a long answer as it goes instead of copying it whole.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < body.size(); at += kPiece) {
+        const std::string_view piece = body.substr(at, kPiece);
+        if (writer.write(writer.context, piece.data(), piece.size()) != 0) return false;
+    }
+    return true;
 }
+
+// A streamed answer through the host's writer.
+class WriterOutput : public zr::soap::AnswerOutput {
+  public:
+    explicit WriterOutput(const KoltResponseWriter& writer) : writer_(writer) {}
+    bool Start(const std::string& contentType) override {
+        return writer_.start(writer_.context, 200, contentType.c_str(), nullptr, 0,
+                             KOLT_LENGTH_UNKNOWN) == 0;
+    }
+    bool Write(std::string_view bytes) override {
+        return bytes.empty() || writer_.write(writer_.context, bytes.data(), bytes.size()) == 0;
+    }
+
+  private:
+    const KoltResponseWriter& writer_;
+};
 
 void Report(const KoltResponseWriter& writer, const char* key, const std::string& value) {
     if (writer.report && !value.empty()) writer.report(writer.context, key, value.c_str());
@@ -145,10 +167,13 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
         zr::CallReport report;
         zr::WebRequest web = ToWebRequest(*request);
         web.report = &report;
+        WriterOutput output(*writer);
+        web.output = &output;
         const zr::WebResponse answer = gLibrary->pool->Handle(web);
         Report(*writer, KOLT_REPORT_OPERATION, report.operation);
         Report(*writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
         Report(*writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
+        if (report.streamed) return report.broken ? -1 : 0;
         started = true;
         return WriteAnswer(*writer, answer.status, answer.contentType, answer.body) ? 0 : -1;
     } catch (const std::exception& e) {

@@ -126,31 +126,54 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
         request.soapAction ? std::optional<std::string_view>(*request.soapAction) : std::nullopt,
         request.contentType};
     // A new service object, and with it a new worker and connection, for every call.
-    WebResponse response =
-        soap::Dispatch(info, binding, soapRequest,
-                       [this, &request](const soap::Operation& operation,
-                                        const std::vector<std::string>& arguments) {
-                           if (request.report) request.report->operation = operation.name;
-                           TPublicatieZaroService service(settings_.dllNaam);
-                           std::string result;
-                           try {
-                               result = Invoke(service, operation, arguments);
-                           } catch (...) {
-                               if (request.report)
-                                   request.report->databaseError = service.DatabaseFout();
-                               throw;
-                           }
-                           if (request.report)
-                               request.report->processingCode = service.Verwerkingscode();
-                           return result;
-                       });
-    SoapAfterDispatch(response);
-    return response;
+    const auto invoke = [this, &request](const soap::Operation& operation,
+                                         const std::vector<std::string>& arguments,
+                                         soap::ResultStream* stream) {
+        if (request.report) request.report->operation = operation.name;
+        TPublicatieZaroService service(settings_.dllNaam);
+        // Only the list grows with the database; it streams once it is long.
+        if (stream && operation.name == "zr_getpublicatie_lijst") {
+            service.StreamListInto([stream](std::string_view piece) { stream->Write(piece); });
+        }
+        std::string result;
+        try {
+            result = Invoke(service, operation, arguments);
+        } catch (...) {
+            if (request.report) request.report->databaseError = service.DatabaseFout();
+            throw;
+        }
+        if (request.report) request.report->processingCode = service.Verwerkingscode();
+        return result;
+    };
+    if (!request.output) {
+        WebResponse response = soap::Dispatch(
+            info, binding, soapRequest,
+            [&invoke](const soap::Operation& operation, const std::vector<std::string>& arguments) {
+                return invoke(operation, arguments, nullptr);
+            });
+        SoapAfterDispatch(response.body, response.body.size());
+        return response;
+    }
+    soap::StreamedAnswer answer = soap::DispatchStreaming(
+        info, binding, soapRequest,
+        [&invoke](const soap::Operation& operation, const std::vector<std::string>& arguments,
+                  soap::ResultStream& stream) { return invoke(operation, arguments, &stream); },
+        *request.output);
+    if (!answer.streamed) {
+        SoapAfterDispatch(answer.answer.body, answer.answer.body.size());
+        return std::move(answer.answer);
+    }
+    if (request.report) {
+        request.report->streamed = true;
+        request.report->broken = answer.broken;
+    }
+    SoapAfterDispatch(answer.head, answer.size);
+    return WebResponse{200, "", ""};
 }
 
-void TWebModule1::SoapAfterDispatch(const WebResponse& response) {
+void TWebModule1::SoapAfterDispatch(std::string_view head, std::size_t size) {
     LogWeb("Response SOAP-service");
-    TktvLog::Instance().LogData(7, kLogSource, response.body);
+    TktvLog::Instance().LogData(7, kLogSource, head, size);
 }
 
 WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/soap/SoapDispatcher.h"
+#include "platform/soap/SoapStream.h"
 #include "service/HealthCheck.h"
 #include "service/PublicAddress.h"
 
@@ -25,6 +26,8 @@ struct CallReport {
     std::string operation;
     std::string processingCode;
     bool databaseError = false;  // a database error ended the call (a SOAP fault)
+    bool streamed = false;       // the answer went out through WebRequest::output
+    bool broken = false;         // and broke off after its first bytes
 };
 
 struct WebRequest {
@@ -38,7 +41,9 @@ struct WebRequest {
     std::string_view body;
     std::string peerAddress;
     std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
-    CallReport* report = nullptr;                              // filled by a SOAP call when set
+    CallReport* report = nullptr;
+    // Where a long list may stream its answer; when the answer went there, the report says so.
+    soap::AnswerOutput* output = nullptr;  // filled by a SOAP call when set
 };
 
 using WebResponse = soap::HttpAnswer;
@@ -93,7 +98,8 @@ class TWebModule1 {
                                        std::string_view location);
     WebResponse SoapDispatch(const WebRequest& request, const soap::InterfaceInfo& info,
                              const soap::Binding& binding);
-    void SoapAfterDispatch(const WebResponse& response);
+    // Logs the answer, of which head holds the first bytes and size the length.
+    void SoapAfterDispatch(std::string_view head, std::size_t size);
     WebResponse WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
                             WsdlWriter write) const;
     WebResponse DefaultHandlerAction(const WebRequest& request) const;

@@ -45,7 +45,9 @@ std::string TPublicatieZaroService::Wrap(std::string_view operation,
         throw;
     }
     Log(2, "result terug");
-    TktvLog::Instance().LogData(4, kClassName, result);
+    const TXmlBouwer& bouwer = *FWorker->Parser();
+    TktvLog::Instance().LogData(4, kClassName, result,
+                                bouwer.Streamed() ? bouwer.StreamedSize() : result.size());
     return result;
 }
 

@@ -28,6 +28,12 @@ class TPublicatieZaroService : public IPublicatieZaroService {
     // Whether a database error ended the last operation.
     bool DatabaseFout() const { return databaseFout_; }
 
+    // The list's document goes to sink as it is written instead of being returned whole; the
+    // operation then answers only its first bytes.
+    void StreamListInto(std::function<void(std::string_view)> sink) {
+        FWorker->Parser()->StreamInto(std::move(sink));
+    }
+
     static constexpr std::string_view kClassName = "TPublicatieZaroService";
 
   private:

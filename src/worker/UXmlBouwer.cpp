@@ -1,6 +1,10 @@
 #include "worker/UXmlBouwer.h"
 
 #include "infrastructure/UBexLib.h"
+#include "infrastructure/ULog.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace zr {
 namespace {
@@ -72,6 +76,11 @@ TXMLItem& TXMLItem::Append(std::string name) {
     return *children_.back();
 }
 
+void TXMLItem::DropFirstChildren(std::size_t count) {
+    children_.erase(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(
+                                                               std::min(count, children_.size())));
+}
+
 void TXMLItem::Clear(std::string name) {
     children_.clear();
     text_.clear();
@@ -94,10 +103,66 @@ TXMLItem& TXmlBouwer::AddValue(TXMLItem* parent, std::string_view name, std::str
 }
 
 const std::string& TXmlBouwer::GetXML() {
+    if (streamed_ != nullptr) {
+        // The rest: the children not yet written, then the end tags up to the root.
+        std::string text;
+        for (const auto& child : streamed_->Children()) WriteElement(*child, text);
+        for (const TXMLItem* open = streamed_; open != nullptr; open = open->Parent()) {
+            text += "</";
+            text += open->Name();
+            text += '>';
+        }
+        streamed_->DropFirstChildren(streamed_->Children().size());
+        Emit(text);
+        return text_;
+    }
     std::string text(kDeclaratie);
     WriteElement(root_, text);
     text_ = std::move(text);
     return text_;
+}
+
+void TXmlBouwer::Emit(std::string_view text) {
+    // The first bytes stay for the log's result line.
+    if (text_.size() < kLogDataLimit + 1) {
+        text_.append(text.substr(0, kLogDataLimit + 1 - text_.size()));
+    }
+    streamedSize_ += text.size();
+    sink_(text);
+}
+
+void TXmlBouwer::Flush(TXMLItem& parent) {
+    if (!sink_ || parent.Children().empty()) return;
+    std::string text;
+    if (streamed_ == nullptr) {
+        // The start: every element before parent's line whole, the start tags of parent and its
+        // ancestors, each with its text.
+        std::vector<const TXMLItem*> line;
+        for (const TXMLItem* open = &parent; open != nullptr; open = open->Parent()) {
+            line.insert(line.begin(), open);
+        }
+        text = kDeclaratie;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const TXMLItem& open = *line[i];
+            text += '<';
+            text += open.Name();
+            text += '>';
+            if (!IsBlank(open.Text())) EscapeInto(open.Text(), text);
+            if (i + 1 < line.size()) {
+                for (const auto& child : open.Children()) {
+                    if (child.get() == line[i + 1]) break;
+                    WriteElement(*child, text);
+                }
+            }
+        }
+        text_.clear();
+        streamed_ = &parent;
+    } else if (streamed_ != &parent) {
+        throw std::logic_error("a document streams the children of one element only");
+    }
+    for (const auto& child : parent.Children()) WriteElement(*child, text);
+    parent.DropFirstChildren(parent.Children().size());
+    Emit(text);
 }
 
 std::string EscapeElementText(std::string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@ class TXMLItem {
     TXMLItem* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<TXMLItem>>& Children() const { return children_; }
     TXMLItem& Append(std::string name);
+    // Drops the first count children (already written out).
+    void DropFirstChildren(std::size_t count);
     void Clear(std::string name);  // drops children and text, renames
 
   private:
@@ -37,12 +41,28 @@ class TXmlBouwer {
     TXMLItem& AddItem(TXMLItem* parent, std::string_view name);
     // As AddItem, with the value as text unless it is blank (empty or only codes <= 32).
     TXMLItem& AddValue(TXMLItem* parent, std::string_view name, std::string_view value);
-    // The declaration line, CR LF and the root element; the last written text is kept.
+    // The declaration line, CR LF and the root element; the last written text is kept. After
+    // a Flush it writes the rest of the document to the sink instead and answers the document's
+    // first bytes (StreamedSize tells its whole size).
     const std::string& GetXML();
 
+    // Lets Flush write the document out to sink as it grows; without one Flush does nothing.
+    void StreamInto(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
+    // Writes what is final of the document, through the children of parent written so far, and
+    // drops those children. parent and its ancestors must be the last elements of their
+    // parents from now on, so the document's order stays that of GetXML.
+    void Flush(TXMLItem& parent);
+    bool Streamed() const { return streamed_ != nullptr; }
+    std::size_t StreamedSize() const { return streamedSize_; }
+
   private:
+    void Emit(std::string_view text);
+
     TXMLItem root_{""};
     std::string text_;
+    std::function<void(std::string_view)> sink_;
+    TXMLItem* streamed_ = nullptr;  // the element whose children are being written out
+    std::size_t streamedSize_ = 0;
 };
 
 // Escapes an element text as the writer does: CDATA passes unchanged, & < > " escaped, CR LF ->

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <string>
+#include <vector>
+
 namespace zr {
 namespace {
 
@@ -83,6 +87,41 @@ TEST(TXmlBouwer, EscapeElementText) {
     EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f\r\ng"), "a&amp;b&lt;c&gt;d&quot;e'f<br/>g");
     EXPECT_EQ(EscapeElementText("<![CDATA["), "<![CDATA[");
     EXPECT_EQ(EscapeElementText("<![CDATA"), "&lt;![CDATA");
+}
+
+// A list document as the list operation builds it; flush: write out each entry as it is done.
+std::string Lijst(bool flush, std::vector<std::string>* pieces) {
+    TXmlBouwer bouwer;
+    if (flush) bouwer.StreamInto([pieces](std::string_view piece) { pieces->emplace_back(piece); });
+    TXMLItem& document = bouwer.CreateDocument("Document");
+    TXMLItem& envelop = bouwer.AddItem(&document, "Envelop");
+    bouwer.AddValue(&envelop, "Verwerkingscode", "0");
+    bouwer.AddValue(&document, "Leeg", "");
+    TXMLItem& aanvragen = bouwer.AddItem(&document, "Aanvragen");
+    for (int i = 0; i < 3; ++i) {
+        TXMLItem& aanvraag = bouwer.AddItem(&aanvragen, "Aanvraag");
+        bouwer.AddValue(&aanvraag, "Omschrijving", "a & b\r\n<" + std::to_string(i) + ">");
+        bouwer.AddValue(&aanvraag, "Leeg", " ");
+        bouwer.Flush(aanvragen);
+        if (flush) {
+            EXPECT_TRUE(aanvragen.Children().empty()) << "a written entry is dropped";
+        }
+    }
+    const std::string laatste = bouwer.GetXML();
+    if (flush) {
+        EXPECT_EQ(laatste, std::accumulate(pieces->begin(), pieces->end(), std::string()));
+        EXPECT_EQ(bouwer.StreamedSize(), laatste.size());
+    }
+    return laatste;
+}
+
+TEST(TXmlBouwer, AStreamedDocumentIsTheSameTextInPieces) {
+    std::vector<std::string> pieces;
+    const std::string heel = Lijst(false, nullptr);
+    Lijst(true, &pieces);
+    ASSERT_EQ(pieces.size(), 4u);  // the start with the first entry, two entries, the end
+    EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), std::string()), heel);
+    EXPECT_EQ(pieces.back(), "</Aanvragen></Document>");
 }
 
 }  // namespace

@@ -60,13 +60,16 @@ std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet
     w.Log(3, "");
     w.Log(3, "Er is een publicatielijst");
     w.Log(3, "Opbouwen van vergunningen xml");
+    // The code is final before the first entry: a streamed document's start goes out with the
+    // first entries, and a failure after that breaks the answer off instead of changing it.
+    w.ZetVerwerkt();
     // Each entry is released once written: a long list then never holds all its entries and
     // the whole document in memory at the same time.
     for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
         lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w);
         verzoek.reset();
+        bouwer.Flush(aanvragen);
     }
-    w.ZetVerwerkt();
     w.Log(3, "klaar : StatusSoort = Verwerkt");
     return bouwer.GetXML();
 }
