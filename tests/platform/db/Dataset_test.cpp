@@ -42,6 +42,28 @@ class DatasetTest : public ::testing::TestWithParam<Backend> {
     Dataset ds_{"TblTest"};
 };
 
+// A connection keeps what it prepared for the next run of the same text: each run takes its own
+// values, a failed run leaves the text usable, and a later run sees what others wrote since.
+TEST_P(DatasetTest, TheSameTextRunsAgainWithItsNewValuesAfterAFailureAndSeesLaterWrites) {
+    Exec("CREATE UNIQUE INDEX IX_T_DS ON T_DS (DNKEY)");
+    const std::string insert = "INSERT INTO T_DS (DNKEY, DVTEKST) VALUES (:k, :t)";
+    connection_->Execute(insert, {{"k", 1LL}, {"t", std::string("een")}});
+    EXPECT_THROW(connection_->Execute(insert, {{"k", 1LL}, {"t", std::string("nog een")}}),
+                 DbError);
+    connection_->Execute(insert, {{"k", 2LL}, {"t", std::string("twee")}});
+    const std::string select = "select DVTEKST from T_DS where DNKEY = :k";
+    for (const auto& [key, tekst] : {std::pair{1LL, "een"}, std::pair{2LL, "twee"}}) {
+        ds_.Open(select, {{"k", key}});
+        EXPECT_EQ(ds_.FieldByName("DVTEKST").AsString(), tekst);
+    }
+    for (const long long rows : {2LL, 3LL}) {
+        ds_.Open("select count(*) from T_DS");
+        EXPECT_EQ(ds_.Fields(0).AsInteger(), rows);
+        ds_.Close();
+        Exec("INSERT INTO T_DS (DNKEY) VALUES (" + std::to_string(rows + 1) + ")");
+    }
+}
+
 TEST_P(DatasetTest, NullColumnsReadAsEmptyZeroAndDateZero) {
     Exec("INSERT INTO T_DS (DNKEY) VALUES (1)");
     ds_.Open("select DVTEKST, DFGETAL, DDDATUM, DDMOMENT, DNKEY from T_DS");
