@@ -20,6 +20,7 @@ ITEMS = "/open/v1/collections/publicaties/items?limit=10000&datetime={}/{}"
 
 
 def get(host, path):
+    """The raw body of one GET on a new connection, as the SOAP calls are timed."""
     conn = http.client.HTTPConnection("127.0.0.1", host.port, timeout=600)
     conn.request("GET", path)
     resp = conn.getresponse()
@@ -27,19 +28,22 @@ def get(host, path):
     conn.close()
     if resp.status != 200:
         raise RuntimeError(f"HTTP {resp.status}: {data[:300]!r}")
-    return json.loads(data)
+    return data
 
 
 def all_pages(host, van, tot):
-    """Every page along the next links; answers the number of features."""
+    """Every page along the next links: the summed time of the requests (reading the pages'
+    JSON for the next link is the client's work, not timed) and the number of features."""
     path = ITEMS.format(van, tot)
-    features = 0
+    seconds, features = 0.0, 0
     while path:
-        page = get(host, path)
+        t, raw = timed(lambda: get(host, path))
+        seconds += t
+        page = json.loads(raw)
         features += page["numberReturned"]
         path = next((l["href"].split(str(host.port), 1)[1] for l in page["links"]
                      if l["rel"] == "next"), None)
-    return features
+    return seconds, features
 
 
 def measure(host, backend, runs):
@@ -52,7 +56,7 @@ def measure(host, backend, runs):
             t, raw = timed(lambda: host.fetch("zr_getpublicatie_lijst", PcsDatumVanaf=van,
                                               PcsDatumTotMet=tot))
             soap.append(t)
-            t, features = timed(lambda: all_pages(host, van, tot))
+            t, features = all_pages(host, van, tot)
             items.append(t)
         s, i = statistics.median(soap), statistics.median(items)
         print(f"{backend:10} {name:5} SOAP list {entries_of(raw):6} entries {s * 1000:8.1f} ms   "
