@@ -97,9 +97,12 @@ TOpenAntwoord TOpenDienst::Behandel(const TOpenVerzoek& verzoek) {
     try {
         if (verzoek.method != "GET" && verzoek.method != "HEAD")
             return Probleem(405, "only GET and HEAD are served here");
-        if (Onder(verzoek.pad, kKaartPad))
-            return Kaart(verzoek, verzoek.pad.substr(kKaartPad.size()));
-        return Api(verzoek, verzoek.pad.substr(kApiPad.size()));
+        TOpenAntwoord antwoord = Onder(verzoek.pad, kKaartPad)
+                                     ? Kaart(verzoek, verzoek.pad.substr(kKaartPad.size()))
+                                     : Api(verzoek, verzoek.pad.substr(kApiPad.size()));
+        // A HEAD answer is the GET answer's status and type without its body.
+        if (verzoek.method == "HEAD") antwoord.body.clear();
+        return antwoord;
     } catch (const TOngeldigeParameter& fout) {
         return Probleem(400, fout.what());
     } catch (const std::exception& fout) {

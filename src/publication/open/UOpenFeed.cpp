@@ -49,15 +49,27 @@ TDag AlsDag(DateTime datum) {
                 date::day{static_cast<unsigned>(dag)}};
 }
 
+// XML 1.0 has no place for control characters other than tab, line feed and carriage return:
+// a stray one in a stored text must not make the whole feed unreadable.
+std::string XmlTekens(std::string_view tekst) {
+    std::string uit;
+    uit.reserve(tekst.size());
+    for (const char c : tekst) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') uit += c;
+    }
+    return uit;
+}
+
 void Tekst(pugi::xml_node ouder, const char* naam, std::string_view tekst) {
-    ouder.append_child(naam).text().set(std::string(tekst).c_str());
+    ouder.append_child(naam).text().set(XmlTekens(tekst).c_str());
 }
 
 void Link(pugi::xml_node ouder, const char* rel, std::string_view type, const std::string& href) {
     pugi::xml_node link = ouder.append_child("link");
     link.append_attribute("rel") = rel;
     link.append_attribute("type") = std::string(type).c_str();
-    link.append_attribute("href") = href.c_str();
+    link.append_attribute("href") = XmlTekens(href).c_str();
 }
 
 }  // namespace

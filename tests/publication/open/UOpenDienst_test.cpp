@@ -1,0 +1,113 @@
+#include "publication/open/UOpenDienst.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+#include "publication/open/UOpenDocumenten.h"
+
+namespace zr::open {
+namespace {
+
+using nlohmann::json;
+
+TOpenAntwoord Vraag(std::string_view method, std::string_view pad, std::string_view query = {}) {
+    // No configuration is loaded here: whatever needs the database answers 503.
+    TOpenDienst dienst("Zr_Publicatie.so");
+    return dienst.Behandel(
+        {method, pad, query, "/Zr_Publicatie.dll", "http://host/Zr_Publicatie.dll"});
+}
+
+// Every $ref of the definition names a part of it.
+void ControleerVerwijzingen(const json& definitie, const json& deel) {
+    if (deel.is_object()) {
+        if (deel.contains("$ref")) {
+            const std::string ref = deel["$ref"];
+            ASSERT_TRUE(ref.starts_with("#/")) << ref;
+            EXPECT_TRUE(definitie.contains(json::json_pointer(ref.substr(1)))) << ref;
+        }
+        for (const auto& [_, kind] : deel.items()) ControleerVerwijzingen(definitie, kind);
+    } else if (deel.is_array()) {
+        for (const json& kind : deel) ControleerVerwijzingen(definitie, kind);
+    }
+}
+
+TEST(OpenDienst, EveryPathOfTheDefinitionIsServed) {
+    const json definitie = OpenApi("http://host/Zr_Publicatie.dll/open/v1");
+    EXPECT_EQ(definitie["servers"][0]["url"], "http://host/Zr_Publicatie.dll/open/v1");
+    ControleerVerwijzingen(definitie, definitie);
+    ASSERT_GE(definitie["paths"].size(), 8u);
+    for (const auto& [pad, _] : definitie["paths"].items()) {
+        std::string concreet = "/open/v1" + pad;
+        if (const auto id = concreet.find("{featureId}"); id != std::string::npos)
+            concreet.replace(id, 11, "B-1");
+        SCOPED_TRACE(concreet);
+        const TOpenAntwoord antwoord = Vraag("GET", concreet);
+        EXPECT_NE(antwoord.status, 404) << antwoord.body;
+        EXPECT_NE(antwoord.status, 500) << antwoord.body;
+    }
+}
+
+TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
+    struct Geval {
+        const char* method;
+        const char* pad;
+        const char* query;
+        int status;
+        const char* type;
+    };
+    const Geval gevallen[] = {
+        {"GET", "/open/v1", "", 200, "application/json"},
+        {"GET", "/open/v1/conformance", "f=json", 200, "application/json"},
+        {"GET", "/open/v1/api", "", 200, "application/vnd.oai.openapi+json;version=3.0"},
+        {"GET", "/open/v1/api.html", "", 200, "text/html"},
+        {"GET", "/kaart/leaflet.js", "", 200, "text/javascript"},
+        {"GET", "/kaart/images/marker-icon.png", "", 200, "image/png"},
+        {"GET", "/kaart/images/../../etc/passwd", "", 404, "application/problem+json"},
+        {"GET", "/open/v1/conformance", "x=1", 400, "application/problem+json"},
+        {"GET", "/open/v1/collections/publicaties/items", "limit=0", 400,
+         "application/problem+json"},
+        {"GET", "/open/v1/collections/publicaties/items", "", 503, "application/problem+json"},
+        {"POST", "/open/v1/collections/publicaties/items", "", 405, "application/problem+json"},
+        {"GET", "/open/v1/collections/publicaties/items/Q-1", "", 404, "application/problem+json"},
+        {"GET", "/open/v1/nergens", "", 404, "application/problem+json"},
+    };
+    for (const Geval& geval : gevallen) {
+        SCOPED_TRACE(std::string(geval.method) + " " + geval.pad + "?" + geval.query);
+        const TOpenAntwoord antwoord = Vraag(geval.method, geval.pad, geval.query);
+        EXPECT_EQ(antwoord.status, geval.status) << antwoord.body;
+        EXPECT_TRUE(antwoord.contentType.starts_with(geval.type)) << antwoord.contentType;
+        if (antwoord.contentType.starts_with("application/problem+json")) {
+            const json probleem = json::parse(antwoord.body);
+            EXPECT_EQ(probleem["status"], geval.status);
+            EXPECT_FALSE(probleem["detail"].get<std::string>().empty());
+        }
+    }
+    // The landing page's links are absolute, below the library's prefix.
+    const json landing = json::parse(Vraag("GET", "/open/v1/").body);
+    for (const json& link : landing["links"])
+        EXPECT_TRUE(
+            link["href"].get<std::string>().starts_with("http://host/Zr_Publicatie.dll/open/v1/"));
+    const TOpenAntwoord head = Vraag("HEAD", "/open/v1/api");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.empty());
+}
+
+TEST(OpenDienst, WhatReadsTheDatabase) {
+    for (const char* pad : {"/open/v1/collections", "/open/v1/collections/publicaties/items",
+                            "/open/v1/feed.atom", "/kaart"}) {
+        EXPECT_TRUE(TOpenDienst::LeestDatabase(pad)) << pad;
+    }
+    for (const char* pad :
+         {"/open/v1", "/open/v1/api", "/kaart/leaflet.css", "/soap/x", "/kaartje"}) {
+        EXPECT_FALSE(TOpenDienst::LeestDatabase(pad)) << pad;
+    }
+    EXPECT_TRUE(TOpenDienst::IsOpenPad("/open/v1/conformance"));
+    EXPECT_FALSE(TOpenDienst::IsOpenPad("/open/v10"));
+    EXPECT_FALSE(TOpenDienst::IsOpenPad("/kaartje"));
+}
+
+}  // namespace
+}  // namespace zr::open
