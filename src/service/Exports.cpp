@@ -15,6 +15,7 @@
 #include "infrastructure/ULog.h"
 #include "platform/http/KoltExtension.h"
 #include "publication/open/UOpenDienst.h"
+#include "service/UControle.h"
 #include "service/WebModulePool.h"
 #include "worker/UZaroWorker.h"
 
@@ -144,8 +145,8 @@ ZR_EXPORT int kolt_request_class(const KoltRequest* request) {
         if (!request) return KOLT_REQUEST_LIGHT;
         const zr::WebRequest web = ToWebRequest(*request);
         if (zr::TWebModule1::IsHeavy(web)) return KOLT_REQUEST_HEAVY;
-        const bool database = zr::TWebModule1::IsSoapCall(web) ||
-                              zr::open::TOpenDienst::LeestDatabase(web.pathInfo);
+        const bool database =
+            zr::TWebModule1::IsSoapCall(web) || zr::open::TOpenDienst::LeestDatabase(web.pathInfo);
         return database ? KOLT_REQUEST_LIGHT : KOLT_REQUEST_INLINE;
     } catch (...) {
         return KOLT_REQUEST_LIGHT;
@@ -205,6 +206,23 @@ ZR_EXPORT void kolt_extension_terminate(void) {
 
 ZR_EXPORT const char* kolt_library_version(void) {
     return zr::kDllVersie;
+}
+
+ZR_EXPORT int kolt_check(const char* home, void (*line)(void* context, int ok, const char* text),
+                         void* context) {
+    if (!home || !line) return -1;
+    try {
+        const bool ok = zr::Controleer(home, zr::TZaroWorker::GetDllNaam(),
+                                       [&](bool passed, const std::string& text) {
+                                           line(context, passed ? 1 : 0, text.c_str());
+                                       });
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        line(context, 0, e.what());
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 ZR_EXPORT int kolt_encrypt(const char* plain, char* out, size_t out_size) {

@@ -22,7 +22,8 @@ def psql(database, sql):
 
 def cases(document):
     """(key, module) of every list entry, in order."""
-    return re.findall(r"<Sleutel>(\d+)</Sleutel>.*?<Module>(\w)</Module>", document)
+    return [(key, module) for module, key in re.findall(
+        r"<Module>(\w)</Module>.*?<Zaaknummer>(\d+)</Zaaknummer>", document)]
 
 
 @unittest.skipUnless(PG["HOST"], "needs the test PostgreSQL (ZR_PG_HOST)")
@@ -51,6 +52,7 @@ class DemoOnPostgresTest(unittest.TestCase):
                 answer = on_pg.lijst("2026-12-14", "2026-12-20")
                 self.assertEqual(processing_code(answer), "0", answer)
                 self.assertGreater(answer.count("<Aanvraag>"), 5)
+                self.assertGreater(len(cases(answer)), 5)
                 self.assertEqual(cases(answer), cases(expected))
 
                 for key, module in cases(answer)[:3]:

@@ -19,6 +19,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.home = std::string(argument.substr(kHomeIs.size()));
         } else if (argument == "--encrypt") {
             line.encrypt = true;
+        } else if (argument == "--check") {
+            line.check = true;
         } else if (argument == "--version" || argument == "-V") {
             line.version = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -30,8 +32,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (line.home && line.home->empty()) {
         throw std::invalid_argument("--home needs a folder");
     }
-    if (line.encrypt && line.version) {
-        throw std::invalid_argument("--encrypt and --version exclude each other");
+    if (int{line.encrypt} + int{line.version} + int{line.check} > 1) {
+        throw std::invalid_argument("--encrypt, --check and --version exclude each other");
     }
     return line;
 }

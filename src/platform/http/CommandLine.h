@@ -9,15 +9,16 @@ struct CommandLine {
     std::optional<std::string> home;  // --home DIR or --home=DIR
     bool encrypt = false;             // --encrypt
     bool version = false;             // --version or -V
+    bool check = false;               // --check
     bool help = false;                // --help or -h
 };
 
 inline constexpr const char* kUsage =
-    "usage: koltserver [--home DIR] [--encrypt | --version | --help]";
+    "usage: koltserver [--home DIR] [--encrypt | --check | --version | --help]";
 
 // What --help prints: every option, the environment variables and the exit codes.
 inline constexpr const char* kHelp =
-    "usage: koltserver [--home DIR] [--encrypt | --version | --help]\n"
+    "usage: koltserver [--home DIR] [--encrypt | --check | --version | --help]\n"
     "\n"
     "Serves the SOAP services that KOLT.INI in the home folder configures, until SIGTERM or\n"
     "SIGINT.\n"
@@ -26,6 +27,9 @@ inline constexpr const char* kHelp =
     "  --home DIR   the home folder: KOLT.INI and the WebServicesMap folder (also --home=DIR)\n"
     "  --encrypt    read one line on standard input (at most 4096 bytes; not shown at a\n"
     "               terminal) and print its cipher text for User= or Password= in KOLT.INI\n"
+    "  --check      check what a start needs, without listening: KOLT.INI and who may read it,\n"
+    "               each service library, logging on to its database, the tables, views and\n"
+    "               columns the service reads, the settings; exits 0 only when all is in order\n"
     "  --version, -V\n"
     "               print the version of koltserver and of each service library, then exit\n"
     "  --help, -h   print this text, then exit\n"
@@ -46,7 +50,7 @@ inline constexpr const char* kHelp =
     "  4  calls were still running 30 s after the stop signal\n";
 
 // Throws std::invalid_argument naming the argument that is unknown or lacks its value, or when
-// more than one of --encrypt and --version is given.
+// more than one of --encrypt, --check and --version is given.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 }  // namespace zr::http

@@ -63,6 +63,7 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
         entries.encrypt = Resolve<decltype(entries.encrypt)>(handle, path, "kolt_encrypt");
         entries.libraryVersion = reinterpret_cast<decltype(entries.libraryVersion)>(
             dlsym(handle, "kolt_library_version"));
+        entries.check = reinterpret_cast<decltype(entries.check)>(dlsym(handle, "kolt_check"));
         library = std::make_unique<ExtensionLibrary>(Key{}, path, handle, entries);
     } catch (...) {
         dlclose(handle);
@@ -208,6 +209,23 @@ void ExtensionLibrary::Terminate() {
 std::string ExtensionLibrary::Version() const {
     const char* version = entries_.libraryVersion != nullptr ? entries_.libraryVersion() : nullptr;
     return version != nullptr ? version : "";
+}
+
+std::optional<bool> ExtensionLibrary::Check(
+    const std::filesystem::path& home,
+    const std::function<void(bool ok, std::string_view text)>& line) const {
+    if (entries_.check == nullptr) return std::nullopt;
+    struct Context {
+        const std::function<void(bool, std::string_view)>& line;
+        static void Line(void* context, int ok, const char* text) noexcept {
+            try {
+                static_cast<Context*>(context)->line(ok != 0, text != nullptr ? text : "");
+            } catch (...) {
+                // Nothing may cross back into the library.
+            }
+        }
+    } context{line};
+    return entries_.check(home.c_str(), &Context::Line, &context) == 0;
 }
 
 std::string ExtensionLibrary::Encrypt(const std::string& plain) const {

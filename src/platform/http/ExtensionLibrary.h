@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ class ExtensionLibrary {
         void (*terminate)();
         int (*encrypt)(const char*, char*, size_t);
         const char* (*libraryVersion)();  // optional: nullptr when not exported
+        int (*check)(const char*, void (*)(void*, int, const char*), void*);  // optional
     };
     // Only Load makes one; the key keeps the constructor out of other hands.
     class Key {
@@ -69,6 +71,11 @@ class ExtensionLibrary {
     void Terminate();
     // The library's own version; empty when it does not report one.
     std::string Version() const;
+    // Runs the library's checks of home, reporting each through line; nullopt when the library
+    // has none, else whether every check passed.
+    std::optional<bool> Check(
+        const std::filesystem::path& home,
+        const std::function<void(bool ok, std::string_view text)>& line) const;
     // The library's cipher text for plain; throws std::runtime_error when it fails.
     std::string Encrypt(const std::string& plain) const;
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/http/CheckReport.h"
 #include "platform/http/CommandLine.h"
 #include "platform/http/DescriptorLimit.h"
 #include "platform/http/ExtensionLibrary.h"
@@ -169,6 +170,9 @@ int RunKoltServer(int argc, const char* const* argv) {
         }
         if (line.version) {
             return RunVersion(home, std::cout);
+        }
+        if (line.check) {
+            return RunCheck(home, std::cout);
         }
         if (line.encrypt) {
             const HiddenTerminalInput hidden;

@@ -106,6 +106,11 @@ void kolt_extension_terminate(void);
 /* The library's own version ("3.1.2.1"), a static text. Optional: a library without it is
    reported as having no version. */
 const char* kolt_library_version(void);
+/* Runs the checks of koltserver --check for the service of home's KOLT.INI that this library
+   serves, without serving: one call of line per check (ok 1 or 0, the text). Answers 0 when
+   every check passed. Optional; called without kolt_extension_init. */
+int kolt_check(const char* home, void (*line)(void* context, int ok, const char* text),
+               void* context);
 /* Enciphers a credential for KOLT.INI: writes upper-case hex into out; returns its length, or
    -1 when out is too small. */
 int kolt_encrypt(const char* plain, char* out, size_t out_size);

@@ -47,6 +47,7 @@ TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
         {{"--encrypt", "--home", "rel"}, "rel", true, false},
         {{"--version"}, std::nullopt, false, true},
         {{"-V", "--home", "/h"}, "/h", false, true},
+        {{"--check", "--home", "/h"}, "/h", false, false},
     };
     for (const Case& c : accepted) {
         std::vector<const char*> argv{"koltserver"};
@@ -56,12 +57,12 @@ TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
         EXPECT_EQ(line.encrypt, c.encrypt);
         EXPECT_EQ(line.version, c.version);
     }
-    const std::vector<std::vector<const char*>> refused = {
-        {"koltserver", "--home"},
-        {"koltserver", "--home="},
-        {"koltserver", "--port", "80"},
-        {"koltserver", "extra"},
-        {"koltserver", "--encrypt", "--version"}};
+    const std::vector<std::vector<const char*>> refused = {{"koltserver", "--home"},
+                                                           {"koltserver", "--home="},
+                                                           {"koltserver", "--port", "80"},
+                                                           {"koltserver", "extra"},
+                                                           {"koltserver", "--encrypt", "--version"},
+                                                           {"koltserver", "--check", "--version"}};
     for (const auto& argv : refused) {
         EXPECT_THROW(ParseCommandLine(static_cast<int>(argv.size()), argv.data()),
                      std::invalid_argument)
