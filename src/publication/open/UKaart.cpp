@@ -130,7 +130,7 @@ std::string Vakjes(const char* naam, std::initializer_list<std::pair<char, const
 
 TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view rest) {
     if (rest == "/kaart.js") return TOpenAntwoord{200, "text/javascript; charset=utf-8", kScript};
-    if (!rest.empty()) {
+    if (!rest.empty() && rest != "/") {
         const auto bestand = LeafletBestand(rest.substr(1));
         if (!bestand) return Probleem(404, "no such file");
         return TOpenAntwoord{200, std::string(bestand->contentType), std::string(bestand->inhoud)};

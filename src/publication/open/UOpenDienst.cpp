@@ -77,7 +77,7 @@ bool TOpenDienst::IsOpenPad(std::string_view pad) {
 
 bool TOpenDienst::LeestDatabase(std::string_view pad) noexcept {
     if (!IsOpenPad(pad)) return false;
-    if (Onder(pad, kKaartPad)) return pad == kKaartPad;
+    if (Onder(pad, kKaartPad)) return pad == kKaartPad || pad.substr(kKaartPad.size()) == "/";
     for (const std::string_view vast : {"", "/", "/conformance", "/api", "/api.html"}) {
         if (pad.substr(kApiPad.size()) == vast) return false;
     }

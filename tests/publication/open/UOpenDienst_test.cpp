@@ -97,7 +97,7 @@ TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
 
 TEST(OpenDienst, WhatReadsTheDatabase) {
     for (const char* pad : {"/open/v1/collections", "/open/v1/collections/publicaties/items",
-                            "/open/v1/feed.atom", "/kaart"}) {
+                            "/open/v1/feed.atom", "/kaart", "/kaart/"}) {
         EXPECT_TRUE(TOpenDienst::LeestDatabase(pad)) << pad;
     }
     for (const char* pad :
