@@ -5,9 +5,6 @@
 
 namespace zr {
 
-// A log file is created readable by its owner and group only: its lines carry request data.
-inline constexpr unsigned kLogFileMode = 0640;
-
 // Appends time-stamped lines to a file, opening and closing it for every line, so that a file
 // moved away by log rotation is left alone from the next line on.
 class TLogFile {
@@ -26,14 +23,6 @@ class TLogFile {
     std::string fileName_;
     std::string lastDate_;  // the day of the last line written, "dd-mm-yyyy"
 };
-
-// Opens fileName for appending as a log file: created with kLogFileMode when missing (created
-// then tells so), never through a symbolic link, only a regular file. Returns the descriptor;
-// throws std::runtime_error naming the file and the reason.
-int OpenLogFile(const std::string& fileName, bool& created);
-
-// Writes all of bytes to fd; throws std::runtime_error naming fileName when it cannot.
-void WriteAll(int fd, std::string_view bytes, const std::string& fileName);
 
 // Why the folder of a log file may not hold it, empty when it may: missing, not a folder, or
 // writable by everyone without the sticky bit (anyone could plant a file or link there).

@@ -48,6 +48,10 @@ HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& 
     }
     config.port = static_cast<unsigned short>(port);
     config.webServicesMap = ini::WebServicesFolder(ini, home);
+    // Relative to the home folder, as every path of KOLT.INI; "\\" read as "/".
+    std::string accessLog = ini.ReadString("KoltServer", "AccessLog", "");
+    std::replace(accessLog.begin(), accessLog.end(), '\\', '/');
+    if (!accessLog.empty()) config.accessLog = (home / accessLog).lexically_normal();
 
     for (ini::ServiceSection& section : ini::ServiceSections(ini, config.webServicesMap)) {
         if (!section.refusal.empty()) continue;

@@ -27,6 +27,7 @@ struct HostConfig {
     unsigned short port = 80;
     std::filesystem::path webServicesMap;
     std::vector<HostService> services;  // in [WebServices] order
+    std::filesystem::path accessLog;    // [KoltServer] AccessLog; empty: none
 };
 
 inline constexpr const char* kIniFileName = ini::kKoltIniFileName;

@@ -78,6 +78,7 @@ class HiddenTerminalInput {
 int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
     const MetricsHandler handler(services.Handler());
     HttpServer server(handler);
+    if (!config.accessLog.empty()) server.KeepAccessLog(config.accessLog.string());
     handler.Observe(server);
     const std::string endpoint = server.Listen(config.listenAddress, config.port);
     std::cerr << kServerName << " listening on " << endpoint << std::endl;

@@ -159,6 +159,7 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     net::steady_timer retry;
     std::vector<std::thread> ioThreads;
+    std::unique_ptr<AccessLog> accessLog;
     unsigned short port = 0;
     std::optional<bool> stopped;
 };
@@ -194,6 +195,11 @@ std::string HttpServer::Listen(const std::string& address, unsigned short port) 
         }
     });
     return bound.get_future().get();
+}
+
+void HttpServer::KeepAccessLog(const std::string& fileName) {
+    impl_->accessLog = std::make_unique<AccessLog>(fileName);
+    impl_->context.accessLog = impl_->accessLog.get();
 }
 
 unsigned short HttpServer::Port() const {

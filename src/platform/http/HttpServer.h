@@ -25,6 +25,8 @@ class HttpServer {
     // Binds address:port (port 0: any free port) and starts accepting. Returns the bound
     // endpoint as "ADDR:PORT". Throws std::runtime_error when the address cannot be used.
     std::string Listen(const std::string& address, unsigned short port);
+    // Writes a line for every answered request to fileName (see AccessLog); before Listen.
+    void KeepAccessLog(const std::string& fileName);
     // The port Listen bound; 0 before.
     unsigned short Port() const;
 

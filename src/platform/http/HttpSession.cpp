@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/http/AccessLog.h"
 #include "platform/http/HttpMessages.h"
 #include "platform/http/ResponseStream.h"
 
@@ -127,6 +128,7 @@ class Session : public Connection,
     }
 
     void ReadHeader() {
+        requestStart_ = std::chrono::steady_clock::now();
         phase_ = Phase::Reading;
         Arm(context_.limits.headerTimeout);
         bhttp::async_read_header(
@@ -153,6 +155,17 @@ class Session : public Connection,
         }
         headerPending_ = false;
         context_.registry.SetWaiting(id_, false);
+        if (context_.accessLog != nullptr) {
+            requestLine_ = std::string(header.method_string()) + " " +
+                           std::string(header.target()) +
+                           (header.version() >= 11 ? " HTTP/1.1" : " HTTP/1.0");
+            const auto text = [&header](bhttp::field field) {
+                const auto found = header.find(field);
+                return found == header.end() ? std::string() : std::string(found->value());
+            };
+            referer_ = text(bhttp::field::referer);
+            userAgent_ = text(bhttp::field::user_agent);
+        }
         Arm(context_.limits.readTimeout);
         const auto expect = header.find(bhttp::field::expect);
         if (header.version() >= 11 && expect != header.end() &&
@@ -256,7 +269,8 @@ class Session : public Connection,
     }
 
     // StreamTarget, on the strand.
-    void SendWhole(OutgoingResponse response, CallFacts) override {
+    void SendWhole(OutgoingResponse response, CallFacts facts) override {
+        operation_ = std::move(facts.operation);
         Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !shutdown_,
                            requestHead_));
     }
@@ -281,7 +295,9 @@ class Session : public Connection,
                          });
     }
 
-    void EndStream(bool complete, bool keepAlive, CallFacts) override {
+    void EndStream(bool complete, bool keepAlive, CallFacts facts) override {
+        operation_ = std::move(facts.operation);
+        LogAccess(facts.status, facts.bodyBytes);
         if (phase_ == Phase::Closed) {
             return;
         }
@@ -317,6 +333,8 @@ class Session : public Connection,
             Close();
             return;
         }
+        LogAccess(static_cast<int>(response_->result_int()),
+                  requestHead_ ? 0 : response_->body().size());
         const bool keepAlive = response_->keep_alive() && !shutdown_;
         response_.reset();
         if (keepAlive) {
@@ -347,6 +365,25 @@ class Session : public Connection,
             }
             self->Drain();
         });
+    }
+
+    // One line for the request just answered, when the server keeps an access log.
+    void LogAccess(int status, std::uint64_t bytes) {
+        if (context_.accessLog == nullptr) {
+            return;
+        }
+        AccessEntry entry;
+        beast::error_code ignored;
+        entry.peer = socket_.remote_endpoint(ignored).address().to_string();
+        entry.requestLine = std::move(requestLine_);
+        entry.status = status;
+        entry.bytes = bytes;
+        entry.referer = std::move(referer_);
+        entry.userAgent = std::move(userAgent_);
+        entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - requestStart_);
+        entry.operation = std::move(operation_);
+        context_.accessLog->Write(entry);
     }
 
     void OnShutdown() {
@@ -412,6 +449,12 @@ class Session : public Connection,
     bool requestKeepAlive_ = false;
     bool requestHead_ = false;
     bool timedOut_ = false;
+    // What the access log says of the request being answered.
+    std::string requestLine_;
+    std::string referer_;
+    std::string userAgent_;
+    std::string operation_;
+    std::chrono::steady_clock::time_point requestStart_ = std::chrono::steady_clock::now();
     bool served_ = false;         // a request of this connection has been read
     bool headerPending_ = false;  // waiting for (the rest of) a request header
     bool shutdown_ = false;

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <cstdint>
 
+#include "platform/http/AccessLog.h"
 #include "platform/http/ConnectionRegistry.h"
 #include "platform/http/Limits.h"
 #include "platform/http/RequestBody.h"
@@ -22,6 +23,8 @@ struct SessionContext {
     ConnectionRegistry& registry;
     const std::atomic<bool>& stopping;
     BodyBudget& bodyBudget;
+    // Set before the server listens; none: no access log.
+    AccessLog* accessLog = nullptr;
     // Requests and connections answered busy (queue full or too many connections).
     std::atomic<std::uint64_t> busyAnswers{0};
 };
