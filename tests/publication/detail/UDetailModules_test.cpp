@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <vector>
 
 #include "DetailTest.h"
 #include "DetailTestData.h"
@@ -241,8 +246,8 @@ struct ModuleGeval {
     std::function<std::string()> verwacht;
 };
 
-TEST_P(DetailTest, WholeDocumentPerModule) {
-    const ModuleGeval gevallen[] = {
+std::vector<ModuleGeval> Gevallen() {
+    return {
         {"overig", "150", "O", OverigZaak,
          [](const TestDatabase& db) {
              ZetInstelling(db, kPublicatieSectie, "GeenNummer0", "L", "t");
@@ -269,7 +274,10 @@ TEST_P(DetailTest, WholeDocumentPerModule) {
          },
          OmgevingVerwacht},
     };
-    for (const ModuleGeval& geval : gevallen) {
+}
+
+TEST_P(DetailTest, WholeDocumentPerModule) {
+    for (const ModuleGeval& geval : Gevallen()) {
         SCOPED_TRACE(geval.naam);
         Nieuw();
         Db().Exec(geval.zaak());
@@ -277,6 +285,64 @@ TEST_P(DetailTest, WholeDocumentPerModule) {
         EXPECT_EQ(TDetailOperatie(*test::MaakWorker()).Voer(geval.sleutel, geval.module),
                   geval.verwacht());
     }
+}
+
+// The statements PostgreSQL logged for one database since `vanaf` (a position in its log).
+std::vector<std::string> GelogdeStatements(std::streamoff vanaf) {
+    std::ifstream in(std::string(std::getenv("ZR_PG_SOCKET")) + "/server.log");
+    in.seekg(vanaf);
+    std::vector<std::string> statements;
+    for (std::string regel; std::getline(in, regel);) {
+        for (const char* merk : {"LOG:  statement: ", "LOG:  execute "}) {
+            const std::size_t pos = regel.find(merk);
+            if (pos == std::string::npos) continue;
+            std::string tekst = regel.substr(pos + std::strlen(merk));
+            if (merk[6] == 'e') tekst = tekst.substr(tekst.find(": ") + 2);  // "<unnamed>: "
+            statements.push_back(tekst);
+        }
+    }
+    return statements;
+}
+
+// Over ODBC (Oracle, SQL Server with a case-sensitive collation) every statement the detail
+// sends for each module has its names in upper case: the database's own log of the statements
+// psqlODBC sent is checked letter by letter outside the literals.
+TEST_P(DetailTest, OverOdbcEveryStatementHasItsNamesInUpperCase) {
+    if (GetParam() != Backend::Odbc) GTEST_SKIP() << "ODBC only";
+    std::vector<std::string> statements;
+    for (const ModuleGeval& geval : Gevallen()) {
+        Nieuw();
+        Db().Exec(geval.zaak());
+        geval.instellingen(Db());
+        Db().Exec("ALTER DATABASE " + Db().Service().Database + " SET log_statement = 'all'");
+        const std::streamoff vanaf = static_cast<std::streamoff>(
+            std::filesystem::file_size(std::string(std::getenv("ZR_PG_SOCKET")) + "/server.log"));
+        TDetailOperatie(*test::MaakWorker()).Voer(geval.sleutel, geval.module);
+        for (std::string& s : GelogdeStatements(vanaf)) statements.push_back(std::move(s));
+    }
+    std::size_t eigen = 0;
+    for (const std::string& statement : statements) {
+        // The driver's own statements: session settings and its catalogue look-ups.
+        if (statement.starts_with("SET ") || statement.starts_with("set ") ||
+            statement.starts_with("show ") || statement.find("pg_") != std::string::npos) {
+            continue;
+        }
+        ++eigen;
+        // psqlODBC writes its parameters as $1 and casts the dates it binds ($4::timestamp).
+        static const std::regex kParameter("\\$[0-9]+(::[a-z ]+)?");
+        const std::string zonderParameters = std::regex_replace(statement, kParameter, "?");
+        char quote = '\0';
+        for (const char c : zonderParameters) {
+            if (quote != '\0') {
+                if (c == quote) quote = '\0';
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else {
+                ASSERT_FALSE(c >= 'a' && c <= 'z') << statement;
+            }
+        }
+    }
+    EXPECT_GE(eigen, 20u);
 }
 
 }  // namespace
