@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <functional>
-#include <regex>
 #include <vector>
 
 #include "DetailTest.h"
 #include "DetailTestData.h"
 #include "publication/detail/UDetailOperatie.h"
+#include "support/StatementLog.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 #include "worker/UPublicatieZaroWorker.h"
@@ -287,62 +285,26 @@ TEST_P(DetailTest, WholeDocumentPerModule) {
     }
 }
 
-// The statements PostgreSQL logged for one database since `vanaf` (a position in its log).
-std::vector<std::string> GelogdeStatements(std::streamoff vanaf) {
-    std::ifstream in(std::string(std::getenv("ZR_PG_SOCKET")) + "/server.log");
-    in.seekg(vanaf);
-    std::vector<std::string> statements;
-    for (std::string regel; std::getline(in, regel);) {
-        for (const char* merk : {"LOG:  statement: ", "LOG:  execute "}) {
-            const std::size_t pos = regel.find(merk);
-            if (pos == std::string::npos) continue;
-            std::string tekst = regel.substr(pos + std::strlen(merk));
-            if (merk[6] == 'e') tekst = tekst.substr(tekst.find(": ") + 2);  // "<unnamed>: "
-            statements.push_back(tekst);
-        }
-    }
-    return statements;
-}
-
 // Over ODBC (Oracle, SQL Server with a case-sensitive collation) every statement the detail
-// sends for each module has its names in upper case: the database's own log of the statements
-// psqlODBC sent is checked letter by letter outside the literals.
+// sends for each module has its names in upper case, as the database logged them.
 TEST_P(DetailTest, OverOdbcEveryStatementHasItsNamesInUpperCase) {
     if (GetParam() != Backend::Odbc) GTEST_SKIP() << "ODBC only";
-    std::vector<std::string> statements;
+    std::size_t statements = 0;
     for (const ModuleGeval& geval : Gevallen()) {
         Nieuw();
         Db().Exec(geval.zaak());
         geval.instellingen(Db());
-        Db().Exec("ALTER DATABASE " + Db().Service().Database + " SET log_statement = 'all'");
-        const std::streamoff vanaf = static_cast<std::streamoff>(
-            std::filesystem::file_size(std::string(std::getenv("ZR_PG_SOCKET")) + "/server.log"));
+        const test::StatementLog log(Db());
         TDetailOperatie(*test::MaakWorker()).Voer(geval.sleutel, geval.module);
-        for (std::string& s : GelogdeStatements(vanaf)) statements.push_back(std::move(s));
-    }
-    std::size_t eigen = 0;
-    for (const std::string& statement : statements) {
-        // The driver's own statements: session settings and its catalogue look-ups.
-        if (statement.starts_with("SET ") || statement.starts_with("set ") ||
-            statement.starts_with("show ") || statement.find("pg_") != std::string::npos) {
-            continue;
-        }
-        ++eigen;
-        // psqlODBC writes its parameters as $1 and casts the dates it binds ($4::timestamp).
-        static const std::regex kParameter("\\$[0-9]+(::[a-z ]+)?");
-        const std::string zonderParameters = std::regex_replace(statement, kParameter, "?");
-        char quote = '\0';
-        for (const char c : zonderParameters) {
-            if (quote != '\0') {
-                if (c == quote) quote = '\0';
-            } else if (c == '\'' || c == '"') {
-                quote = c;
-            } else {
-                ASSERT_FALSE(c >= 'a' && c <= 'z') << statement;
-            }
+        for (const std::string& statement : log.Statements()) {
+            ++statements;
+            const std::string namen = test::OutsideLiterals(statement);
+            EXPECT_TRUE(std::none_of(namen.begin(), namen.end(), [](char c) {
+                return c >= 'a' && c <= 'z';
+            })) << statement;
         }
     }
-    EXPECT_GE(eigen, 20u);
+    EXPECT_GE(statements, 20u);
 }
 
 }  // namespace

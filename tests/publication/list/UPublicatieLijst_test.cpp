@@ -7,6 +7,7 @@
 #include "platform/db/DateTime.h"
 #include "publication/list/LijstTestDb.h"
 #include "publication/list/UPublicatieLijst.h"
+#include "support/StatementLog.h"
 
 namespace zr::test {
 namespace {
@@ -149,6 +150,23 @@ TEST_P(LijstTest, WholeDocumentOfTwoModules) {
     EXPECT_EQ(Lijst(), verwacht);
     EXPECT_TRUE(Gelogd("Er is een publicatielijst"));
     EXPECT_TRUE(Gelogd("klaar : StatusSoort = Verwerkt"));
+}
+
+// Over ODBC (Oracle, SQL Server with a case-sensitive collation) every statement the list sends
+// has its names in upper case, as the database logged them.
+TEST_P(LijstTest, OverOdbcEveryStatementHasItsNamesInUpperCase) {
+    if (GetParam() != Backend::Odbc) GTEST_SKIP() << "ODBC only";
+    TweeZaken();
+    const StatementLog log(Database());
+    Lijst();
+    const std::vector<std::string> statements = log.Statements();
+    for (const std::string& statement : statements) {
+        const std::string namen = OutsideLiterals(statement);
+        EXPECT_TRUE(std::none_of(namen.begin(), namen.end(), [](char c) {
+            return c >= 'a' && c <= 'z';
+        })) << statement;
+    }
+    EXPECT_GE(statements.size(), 10u);
 }
 
 TEST_P(LijstTest, NothingToPublishIsProcessedWithAnEmptyList) {
