@@ -25,9 +25,8 @@ std::string_view Titel(int status) {
 
 TOpenAntwoord JsonAntwoord(int status, const nlohmann::json& document, std::string_view type) {
     std::string tekst = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::string contentType(type);
-    if (type != kOpenApi) contentType += "; charset=utf-8";
-    return TOpenAntwoord{status, std::move(contentType), std::move(tekst)};
+    // JSON is UTF-8 by definition (RFC 8259): its media types take no charset parameter.
+    return TOpenAntwoord{status, std::string(type), std::move(tekst)};
 }
 
 TOpenAntwoord Probleem(int status, std::string_view detail, std::optional<int> verwerkingscode) {
