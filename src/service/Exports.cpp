@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "Version.h"
 #include "data/UConnectiePool.h"
@@ -75,8 +77,13 @@ zr::WebRequest ToWebRequest(const KoltRequest& request) {
 
 // A whole answer through the host's writer; false when the client went away.
 bool WriteAnswer(const KoltResponseWriter& writer, int status, const std::string& contentType,
-                 std::string_view body) {
-    if (writer.start(writer.context, status, contentType.c_str(), nullptr, 0,
+                 std::string_view body,
+                 const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    std::vector<KoltHeader> fields;
+    for (const auto& [name, value] : headers)
+        fields.push_back(KoltHeader{name.c_str(), value.c_str()});
+    if (writer.start(writer.context, status, contentType.c_str(),
+                     fields.empty() ? nullptr : fields.data(), fields.size(),
                      static_cast<long long>(body.size())) != 0) {
         return false;
     }
@@ -176,7 +183,9 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
         Report(*writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
         if (report.streamed) return report.broken ? -1 : 0;
         started = true;
-        return WriteAnswer(*writer, answer.status, answer.contentType, answer.body) ? 0 : -1;
+        return WriteAnswer(*writer, answer.status, answer.contentType, answer.body, answer.headers)
+                   ? 0
+                   : -1;
     } catch (const std::exception& e) {
         if (started) return -1;
         try {

@@ -105,6 +105,7 @@ class OpenData(unittest.TestCase):
         collection = self.get_json(API + "/collections/publicaties")
         self.check(collection, "collection")
         self.assertIn("http://www.opengis.net/def/crs/EPSG/0/28992", collection["crs"])
+        self.assertEqual(collection["storageCrs"], "http://www.opengis.net/def/crs/EPSG/0/28992")
         api = self.get_json(API + "/api", content_type="application/vnd.oai.openapi+json;version=3.0")
         self.check(api, "openapi")
         # Every link of the landing page answers.
@@ -136,6 +137,20 @@ class OpenData(unittest.TestCase):
         rd = self.all_items(week + "&bbox=0,300000,300000,700000&bbox-crs="
                             "http://www.opengis.net/def/crs/EPSG/0/28992")
         self.assertEqual([f["id"] for f in rd], [f["id"] for f in located])
+        # The same features in the Dutch national grid, as the Content-Crs header says; the
+        # settings' box (RD 140000 450000 to 175000 485000) holds every located one.
+        response = self.server.get(ITEMS + "?" + week + "&limit=10000&crs="
+                                   "http://www.opengis.net/def/crs/EPSG/0/28992")
+        self.assertEqual(response.header("content-crs"),
+                         "<http://www.opengis.net/def/crs/EPSG/0/28992>")
+        grid = json.loads(response.body)["features"]
+        self.assertEqual([f["id"] for f in grid], [f["id"] for f in features])
+        for feature in grid:
+            if feature["geometry"]:
+                x, y = feature["geometry"]["coordinates"]
+                self.assertTrue(140000 <= x <= 175000 and 450000 <= y <= 485000, feature["id"])
+        self.assertEqual(self.server.get(ITEMS + "?" + week).header("content-crs"),
+                         "<http://www.opengis.net/def/crs/OGC/1.3/CRS84>")
         # Each feature's own item is the case the SOAP detail publishes.
         for feature in features[:8]:
             item = self.get_json(urllib.parse.urlsplit(feature["links"][0]["href"]).path,
@@ -240,6 +255,7 @@ class OpenData(unittest.TestCase):
             (ITEMS + "?datetime=2026-13-01", 400, None),
             (ITEMS + "?bbox=1,2,3", 400, None),
             (ITEMS + "?limit=0", 400, None),
+            (ITEMS + "?crs=http://www.opengis.net/def/crs/EPSG/0/4326", 400, None),
             (ITEMS + "?datetime=2019-01-01/2019-01-31", 400, 711),
             (ITEMS + "/B-99999999", 404, 700),
             (ITEMS + "/X-1", 404, None),

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/soap/SoapInterface.h"
@@ -14,6 +15,7 @@ struct HttpAnswer {
     int status = 200;
     std::string contentType;
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers{};  // extra header fields
 };
 
 // Runs one operation with its arguments (in parameter order) and returns the result text.

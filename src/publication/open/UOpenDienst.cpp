@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "infrastructure/ULog.h"
+#include "publication/UCoordinaten.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
@@ -136,7 +137,8 @@ TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view 
     TOpenWorker worker(dllNaam_);
     if (const int code = worker.ControleerDienst(); code != 0)
         return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
-    TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt};
+    TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt,
+                            worker.CoordinatenSysteem() != kStelselWgs84};
     const TDag ondergrens = worker.Ondergrens();
     if (ondergrens != TDag{date::year{1900}, date::January, date::day{1}})
         omvang.eersteDag = ondergrens;
@@ -145,8 +147,9 @@ TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view 
 
 TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view basis) {
     const TQuery query = LeesQuery(verzoek.query);
-    WeigerOnbekend(query,
-                   {"datetime", "bbox", "bbox-crs", "limit", "offset", "module", "categorie", "f"});
+    WeigerOnbekend(query, {"datetime", "bbox", "bbox-crs", "crs", "limit", "offset", "module",
+                           "categorie", "f"});
+    const bool rd = LeesUitvoerRd(query);
     const TFilters filters = LeesFilters(query);
     const auto limitTekst = Waarde(query, "limit");
     const int limit = limitTekst ? LeesLimit(*limitTekst) : kStandaardLimit;
@@ -169,7 +172,8 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     const auto aantal = static_cast<std::int64_t>(selectie.items.size());
     json features = json::array();
     for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie));
+        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie,
+                                   rd, Projectie()));
     json links = json::array(
         {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
          {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
@@ -186,7 +190,9 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     json document = {{"type", "FeatureCollection"},     {"timeStamp", Tijdstempel()},
                      {"numberMatched", aantal},         {"numberReturned", teruggegeven},
                      {"features", std::move(features)}, {"links", std::move(links)}};
-    return JsonAntwoord(200, document, kGeoJson);
+    TOpenAntwoord antwoord = JsonAntwoord(200, document, kGeoJson);
+    antwoord.headers.emplace_back("Content-Crs", ContentCrs(rd));
+    return antwoord;
 }
 
 }  // namespace zr::open

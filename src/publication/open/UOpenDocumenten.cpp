@@ -43,6 +43,7 @@ json Conformance() {
                                "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/core",
                                "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/geojson",
                                "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/oas30",
+                               "http://www.opengis.net/spec/ogcapi-features-2/1.0/conf/crs",
                            })}};
 }
 
@@ -60,6 +61,7 @@ json Collectie(std::string_view basis, const TCollectieOmvang& omvang) {
          "overig (O), milieu (M), horeca (H) en omgeving (W)."},
         {"itemType", "feature"},
         {"crs", json::array({kCrs84, kCrsRd})},
+        {"storageCrs", omvang.opslagRd ? kCrsRd : kCrs84},
         {"extent",
          {{"spatial",
            {{"bbox", json::array({json::array({omvang.gebied[0], omvang.gebied[1], omvang.gebied[2],

@@ -18,6 +18,7 @@ inline constexpr std::string_view kCollectie = "publicaties";
 struct TCollectieOmvang {
     std::array<double, 4> gebied;
     std::optional<TDag> eersteDag;  // empty: no lower bound configured
+    bool opslagRd = true;           // the coordinates are stored in the Dutch national grid
 };
 
 // The Netherlands, for an installation without a configured box.

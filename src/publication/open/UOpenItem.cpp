@@ -89,7 +89,9 @@ json BezwaarBeroep(const TBezwaarBeroep& record) {
 
 TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view basis,
                                 std::string_view id) {
-    WeigerOnbekend(LeesQuery(verzoek.query), {"f"});
+    const TQuery query = LeesQuery(verzoek.query);
+    WeigerOnbekend(query, {"f", "crs"});
+    const bool rd = LeesUitvoerRd(query);
     const auto sleutel = LeesId(id);
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
     TOpenWorker worker(dllNaam_);
@@ -137,20 +139,19 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     if (gegevens->BezwaarBeroep())
         properties["bezwaarBeroep"] = BezwaarBeroep(*gegevens->BezwaarBeroep());
 
-    json geometrie = nullptr;
-    if (const auto positie = Positie(adres, worker.Stelsel(), Projectie()))
-        geometrie = {{"type", "Point"}, {"coordinates", json::array({positie->lon, positie->lat})}};
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string url = collectie + "/items/" + std::string(id);
     properties["url"] = url;
     const json feature = {
         {"type", "Feature"},
         {"id", std::string(id)},
-        {"geometry", std::move(geometrie)},
+        {"geometry", Geometrie(Positie(adres, worker.Stelsel(), Projectie()), rd, Projectie())},
         {"properties", std::move(properties)},
         {"links", json::array({{{"href", url}, {"rel", "self"}, {"type", kGeoJson}},
                                {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}})}};
-    return JsonAntwoord(200, feature, kGeoJson);
+    TOpenAntwoord antwoord = JsonAntwoord(200, feature, kGeoJson);
+    antwoord.headers.emplace_back("Content-Crs", ContentCrs(rd));
+    return antwoord;
 }
 
 }  // namespace zr::open

@@ -104,7 +104,18 @@ DateTime CategorieDatum(const TItem& item) {
     return datum;
 }
 
-json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie) {
+json Geometrie(const std::optional<TLengteBreedte>& positie, bool rd, const TRdWgs84& projectie) {
+    if (!positie) return nullptr;
+    if (!rd) return {{"type", "Point"}, {"coordinates", json::array({positie->lon, positie->lat})}};
+    const auto punt = projectie.NaarRd(*positie);
+    if (!punt) return nullptr;
+    // Centimetres, as the grid's coordinates are kept.
+    const auto rond = [](double meter) { return std::round(meter * 100) / 100; };
+    return {{"type", "Point"}, {"coordinates", json::array({rond(punt->x), rond(punt->y)})}};
+}
+
+json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie, bool rd,
+             const TRdWgs84& projectie) {
     const TObjBouwverg& zaak = *item.verzoek->FVergunning;
     const TObjPerceeladres& adres = *item.verzoek->FPerceeladres;
     const std::string id = FeatureId(zaak);
@@ -141,13 +152,9 @@ json Feature(const TItem& item, const TOpenWorker& worker, std::string_view coll
         {"url", url},
     };
     if (zaak.FIpmActiviteiten) properties["ipmActiviteiten"] = *zaak.FIpmActiviteiten;
-    json geometrie = nullptr;
-    if (item.positie)
-        geometrie = {{"type", "Point"},
-                     {"coordinates", json::array({item.positie->lon, item.positie->lat})}};
     return {{"type", "Feature"},
             {"id", id},
-            {"geometry", std::move(geometrie)},
+            {"geometry", Geometrie(item.positie, rd, projectie)},
             {"properties", std::move(properties)},
             {"links",
              json::array(

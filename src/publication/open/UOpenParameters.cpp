@@ -211,6 +211,17 @@ TBbox LeesBbox(std::string_view tekst, std::optional<std::string_view> crs) {
     return box;
 }
 
+bool LeesUitvoerRd(const TQuery& query) {
+    const auto crs = Waarde(query, "crs");
+    if (!crs || *crs == kCrs84) return false;
+    if (*crs == kCrsRd) return true;
+    throw TOngeldigeParameter("crs: not a supported coordinate system: " + Kort(*crs));
+}
+
+std::string ContentCrs(bool rd) {
+    return "<" + std::string(rd ? kCrsRd : kCrs84) + ">";
+}
+
 int LeesGetal(std::string_view naam, std::string_view tekst, int min, int max) {
     const auto getal = Geheel(tekst);
     if (!getal || *getal < min || *getal > max)

@@ -68,6 +68,12 @@ struct TBbox {
 // (kCrs84 when absent). Throws TOngeldigeParameter.
 TBbox LeesBbox(std::string_view tekst, std::optional<std::string_view> crs);
 
+// `crs`, the system of the answer's coordinates: false for kCrs84 (also when absent), true for
+// kCrsRd. Throws TOngeldigeParameter for any other.
+bool LeesUitvoerRd(const TQuery& query);
+// The Content-Crs header value of an answer in that system.
+std::string ContentCrs(bool rd);
+
 inline constexpr int kStandaardLimit = 100;
 inline constexpr int kMaxLimit = 10000;
 inline constexpr std::int64_t kMaxOffset = 1'000'000'000;
