@@ -574,6 +574,10 @@ TEST_F(HttpServerTest, OutOfConnectionsTheOldestWaitingForAHeaderMakeRoom) {
     for (std::size_t i = 0; i < 11; ++i) {
         EXPECT_TRUE(slow[i]->WaitForClose()) << i;
     }
+    // A closed connection leaves the count once its last handler has run.
+    for (int attempt = 0; attempt < 1000 && server_->OpenConnections() > 20; ++attempt) {
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(server_->OpenConnections(), 20u);
     EXPECT_EQ(Call("GET /good HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
     EXPECT_TRUE(slow[11]->WaitForClose());
