@@ -33,12 +33,13 @@ TEST(HomeFolder, PrefersTheArgumentThenTheVariableThenTheProgramsFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(ExecutableFolder()));
 }
 
-TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
+TEST(CommandLine, ReadsHomeAndEachModeAndRefusesTheRest) {
     struct Case {
         std::vector<const char*> arguments;
         std::optional<std::string> home;
         bool encrypt;
         bool version;
+        bool check = false;
     };
     const Case accepted[] = {
         {{}, std::nullopt, false, false},
@@ -47,7 +48,7 @@ TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
         {{"--encrypt", "--home", "rel"}, "rel", true, false},
         {{"--version"}, std::nullopt, false, true},
         {{"-V", "--home", "/h"}, "/h", false, true},
-        {{"--check", "--home", "/h"}, "/h", false, false},
+        {{"--check", "--home", "/h"}, "/h", false, false, true},
     };
     for (const Case& c : accepted) {
         std::vector<const char*> argv{"koltserver"};
@@ -56,6 +57,7 @@ TEST(CommandLine, ReadsHomeEncryptAndVersionAndRefusesTheRest) {
         EXPECT_EQ(line.home, c.home);
         EXPECT_EQ(line.encrypt, c.encrypt);
         EXPECT_EQ(line.version, c.version);
+        EXPECT_EQ(line.check, c.check);
     }
     const std::vector<std::vector<const char*>> refused = {{"koltserver", "--home"},
                                                            {"koltserver", "--home="},
