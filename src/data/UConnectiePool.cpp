@@ -38,6 +38,11 @@ class PoolRegister {
         return pool;
     }
 
+    std::shared_ptr<TConnectiePool> Huidig() {
+        const std::lock_guard guard(mutex_);
+        return huidig_;
+    }
+
     void Sluit() {
         std::shared_ptr<TConnectiePool> oud;
         {
@@ -83,7 +88,10 @@ PoolRegister& Register() {
 
 void ConnectieTeruggave::operator()(db::Connection* connection) const {
     std::unique_ptr<db::Connection> eigen(connection);
-    if (pool) pool->Terug(std::move(eigen), bestand);
+    if (pool) {
+        --pool->uitgeleend_;
+        pool->Terug(std::move(eigen), bestand);
+    }
 }
 
 TConnectiePool::TConnectiePool(std::string sleutel, std::string odbcProbe,
@@ -119,6 +127,7 @@ GeleendeConnectie TConnectiePool::Neem() {
 
 GeleendeConnectie TConnectiePool::Leen(std::unique_ptr<db::Connection> connection,
                                        std::string bestand) {
+    if (connection) ++uitgeleend_;
     return GeleendeConnectie(connection.release(),
                              ConnectieTeruggave{shared_from_this(), std::move(bestand)});
 }
@@ -161,6 +170,11 @@ std::shared_ptr<TConnectiePool> ConnectiePoolVoor(const std::string& sleutel,
                                                   const std::string& odbcProbe,
                                                   const std::string& sqliteBestand) {
     return Register().Voor(sleutel, odbcProbe, sqliteBestand);
+}
+
+PoolStand ConnectiePoolStand() {
+    const std::shared_ptr<TConnectiePool> pool = Register().Huidig();
+    return pool ? PoolStand{pool->Ongebruikt(), pool->Uitgeleend()} : PoolStand{};
 }
 
 void SluitConnectiePool() {

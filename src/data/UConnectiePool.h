@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -56,6 +57,8 @@ class TConnectiePool : public std::enable_shared_from_this<TConnectiePool> {
     // Closes the unused connections that were last given back before `grens`.
     void SluitOngebruiktSinds(std::chrono::steady_clock::time_point grens);
     std::size_t Ongebruikt() const;
+    // Connections lent out and not yet given back.
+    std::size_t Uitgeleend() const { return uitgeleend_.load(); }
 
   private:
     struct Rust {
@@ -70,6 +73,8 @@ class TConnectiePool : public std::enable_shared_from_this<TConnectiePool> {
     mutable std::mutex mutex_;
     std::vector<Rust> rust_;  // last given back at the end
     bool leeg_ = false;
+    std::atomic<std::size_t> uitgeleend_{0};
+    friend struct ConnectieTeruggave;
 };
 
 // The pool of this login. The process keeps one pool: a login that differs from the current
@@ -79,6 +84,13 @@ class TConnectiePool : public std::enable_shared_from_this<TConnectiePool> {
 std::shared_ptr<TConnectiePool> ConnectiePoolVoor(const std::string& sleutel,
                                                   const std::string& odbcProbe,
                                                   const std::string& sqliteBestand);
+// The current pool's connections: unused and lent out; both 0 before the first connection.
+struct PoolStand {
+    std::size_t ongebruikt = 0;
+    std::size_t uitgeleend = 0;
+};
+PoolStand ConnectiePoolStand();
+
 // Drains the current pool (the library's stop).
 void SluitConnectiePool();
 

@@ -1,4 +1,5 @@
 // The C interface koltserver loads the service library through. No C++ exception leaves it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -231,6 +232,31 @@ ZR_EXPORT int kolt_check(const char* home, void (*line)(void* context, int ok, c
         return -1;
     } catch (...) {
         return -1;
+    }
+}
+
+ZR_EXPORT size_t kolt_metrics(char* out, size_t out_size) {
+    try {
+        const zr::PoolStand pool = zr::ConnectiePoolStand();
+        const std::string text =
+            "# HELP koltserver_database_pool_connections Connections of the database pool.\n"
+            "# TYPE koltserver_database_pool_connections gauge\n"
+            "koltserver_database_pool_connections{state=\"idle\"} " +
+            std::to_string(pool.ongebruikt) +
+            "\nkoltserver_database_pool_connections{state=\"in_use\"} " +
+            std::to_string(pool.uitgeleend) +
+            "\n# HELP koltserver_database_pool_limit Unused connections the pool keeps at most.\n"
+            "# TYPE koltserver_database_pool_limit gauge\nkoltserver_database_pool_limit " +
+            std::to_string(zr::kPoolMaximum) + "\n";
+        if (out && out_size > 0) {
+            const std::size_t copied = std::min(text.size(), out_size - 1);
+            std::memcpy(out, text.data(), copied);
+            out[copied] = '\0';
+        }
+        return text.size();
+    } catch (...) {
+        if (out && out_size > 0) out[0] = '\0';
+        return 0;
     }
 }
 

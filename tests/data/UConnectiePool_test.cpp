@@ -99,8 +99,12 @@ TEST_P(PoolTest, LendsTheSameConnectionAgainWithTheSameLogLines) {
     EXPECT_EQ(Waarde(*connection, "select count(*) from TBINITIALISATIE"), "0");
 
     const auto pool = connection.get_deleter().pool;
+    EXPECT_EQ(pool->Uitgeleend(), 1u);
+    EXPECT_EQ(ConnectiePoolStand().uitgeleend, 1u);
     connection.reset();
     ASSERT_EQ(pool->Ongebruikt(), 1u);
+    EXPECT_EQ(pool->Uitgeleend(), 0u);
+    EXPECT_EQ(ConnectiePoolStand().ongebruikt, 1u);
     pool->SluitOngebruiktSinds(std::chrono::steady_clock::now() - std::chrono::seconds(1));
     EXPECT_EQ(pool->Ongebruikt(), 1u);
     pool->SluitOngebruiktSinds(std::chrono::steady_clock::now() + kPoolRusttijd);

@@ -57,6 +57,11 @@ class MetricsTest(unittest.TestCase):
             self.assertGreaterEqual(value("koltserver_open_connections"), 1)
             self.assertEqual(value("koltserver_request_threads"), 25)
             self.assertEqual(value("koltserver_requests_queued"), 0)
+            # The library's own lines: its database pool, idle once the calls are answered.
+            pool = "koltserver_database_pool_connections"
+            self.assertGreaterEqual(value(pool, state="idle"), 1)
+            self.assertEqual(value(pool, state="in_use"), 0)
+            self.assertEqual(value("koltserver_database_pool_limit"), 25)
 
     def test_only_the_root_path_is_the_metrics(self):
         with KoltHome(log_level=0) as home, KoltServer(home) as server:

@@ -64,6 +64,8 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
         entries.libraryVersion = reinterpret_cast<decltype(entries.libraryVersion)>(
             dlsym(handle, "kolt_library_version"));
         entries.check = reinterpret_cast<decltype(entries.check)>(dlsym(handle, "kolt_check"));
+        entries.metrics =
+            reinterpret_cast<decltype(entries.metrics)>(dlsym(handle, "kolt_metrics"));
         library = std::make_unique<ExtensionLibrary>(Key{}, path, handle, entries);
     } catch (...) {
         dlclose(handle);
@@ -226,6 +228,20 @@ std::optional<bool> ExtensionLibrary::Check(
         }
     } context{line};
     return entries_.check(home.c_str(), &Context::Line, &context) == 0;
+}
+
+std::string ExtensionLibrary::Metrics() const {
+    if (entries_.metrics == nullptr) return {};
+    std::string text(1024, '\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::size_t length = entries_.metrics(text.data(), text.size());
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.assign(length + 1, '\0');
+    }
+    return {};
 }
 
 std::string ExtensionLibrary::Encrypt(const std::string& plain) const {

@@ -47,6 +47,7 @@ class ExtensionLibrary {
         int (*encrypt)(const char*, char*, size_t);
         const char* (*libraryVersion)();  // optional: nullptr when not exported
         int (*check)(const char*, void (*)(void*, int, const char*), void*);  // optional
+        size_t (*metrics)(char*, size_t);                                     // optional
     };
     // Only Load makes one; the key keeps the constructor out of other hands.
     class Key {
@@ -76,6 +77,8 @@ class ExtensionLibrary {
     std::optional<bool> Check(
         const std::filesystem::path& home,
         const std::function<void(bool ok, std::string_view text)>& line) const;
+    // The library's own lines for GET /metrics; empty when it has none.
+    std::string Metrics() const;
     // The library's cipher text for plain; throws std::runtime_error when it fails.
     std::string Encrypt(const std::string& plain) const;
 

@@ -76,7 +76,7 @@ class HiddenTerminalInput {
 
 // Serves until asked to stop; the libraries are terminated by the caller's scope.
 int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
-    const MetricsHandler handler(services.Handler());
+    const MetricsHandler handler(services.Handler(), [&services] { return services.Metrics(); });
     HttpServer server(handler);
     if (!config.accessLog.empty()) server.KeepAccessLog(config.accessLog.string());
     handler.Observe(server);

@@ -111,6 +111,11 @@ const char* kolt_library_version(void);
    every check passed. Optional; called without kolt_extension_init. */
 int kolt_check(const char* home, void (*line)(void* context, int ok, const char* text),
                void* context);
+/* Lines in the Prometheus text format (HELP, TYPE, samples) that the library adds to the host's
+   GET /metrics, written into out with a terminating NUL as far as it fits; answers the length of
+   the whole text, so that a caller whose out was too small can ask again. Optional;
+   thread-safe. */
+size_t kolt_metrics(char* out, size_t out_size);
 /* Enciphers a credential for KOLT.INI: writes upper-case hex into out; returns its length, or
    -1 when out is too small. */
 int kolt_encrypt(const char* plain, char* out, size_t out_size);

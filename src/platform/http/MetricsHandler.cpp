@@ -89,7 +89,9 @@ std::string MetricsHandler::Scrape() const {
         gauges.queueBound = server->Limits().queueBound;
         gauges.busyAnswers = server->BusyAnswers();
     }
-    return metrics_.Render(gauges);
+    std::string text = metrics_.Render(gauges);
+    if (libraryMetrics_) text += libraryMetrics_();
+    return text;
 }
 
 }  // namespace zr::http

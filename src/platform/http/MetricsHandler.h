@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/http/Metrics.h"
 #include "platform/http/RequestHandler.h"
@@ -16,7 +19,9 @@ class HttpServer;
 class MetricsHandler : public RequestHandler {
   public:
     // inner is borrowed and must outlive this handler.
-    explicit MetricsHandler(const RequestHandler& inner) : inner_(inner) {}
+    explicit MetricsHandler(const RequestHandler& inner,
+                            std::function<std::string()> libraryMetrics = {})
+        : inner_(inner), libraryMetrics_(std::move(libraryMetrics)) {}
 
     // The server whose connections and pool the scrape shows; set before it listens.
     void Observe(const HttpServer& server) const { server_.store(&server); }
@@ -32,6 +37,7 @@ class MetricsHandler : public RequestHandler {
     void Record(CallRecord& record, std::chrono::steady_clock::time_point start) const;
 
     const RequestHandler& inner_;
+    const std::function<std::string()> libraryMetrics_;
     mutable std::atomic<const HttpServer*> server_{nullptr};
     mutable Metrics metrics_;
 };

@@ -24,6 +24,12 @@ ServiceLibraries::ServiceLibraries(const HostConfig& config, const std::filesyst
     dispatcher_ = std::make_unique<ExtensionDispatcher>(*router_, std::move(borrowed));
 }
 
+std::string ServiceLibraries::Metrics() const {
+    std::string text;
+    for (const auto& library : libraries_) text += library->Metrics();
+    return text;
+}
+
 ServiceLibraries::~ServiceLibraries() {
     TerminateAll();
 }

@@ -27,6 +27,8 @@ class ServiceLibraries {
     ~ServiceLibraries();
 
     const RequestHandler& Handler() const { return *dispatcher_; }
+    // The libraries' own lines for GET /metrics, one after the other.
+    std::string Metrics() const;
 
   private:
     void TerminateAll() noexcept;
