@@ -153,7 +153,7 @@ class OpenData(unittest.TestCase):
                          "<http://www.opengis.net/def/crs/OGC/1.3/CRS84>")
         # Each feature's own item is the case the SOAP detail publishes.
         for feature in features[:8]:
-            item = self.get_json(urllib.parse.urlsplit(feature["links"][0]["href"]).path,
+            item = self.get_json(urllib.parse.urlsplit(feature["properties"]["url"]).path,
                                  content_type="application/geo+json")
             self.check(item, "feature")
             self.assertEqual(item["id"], feature["id"])
@@ -164,7 +164,7 @@ class OpenData(unittest.TestCase):
     def test_natural_persons_are_published_only_when_the_setting_allows(self):
         applicants = {}
         for feature in self.all_items("datetime=%s/%s" % (TODAY - datetime.timedelta(days=60), TODAY)):
-            path = urllib.parse.urlsplit(feature["links"][0]["href"]).path
+            path = urllib.parse.urlsplit(feature["properties"]["url"]).path
             applicants[path] = self.get_json(path, content_type="application/geo+json")
         persons = [p for p, item in applicants.items()
                    if "aanvrager" in item["properties"]

@@ -23,14 +23,16 @@ std::string_view Titel(int status) {
 
 }  // namespace
 
-TOpenAntwoord JsonAntwoord(int status, const nlohmann::json& document, std::string_view type) {
-    std::string tekst = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+TOpenAntwoord JsonAntwoord(int status, const nlohmann::ordered_json& document,
+                           std::string_view type) {
+    std::string tekst =
+        document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     // JSON is UTF-8 by definition (RFC 8259): its media types take no charset parameter.
     return TOpenAntwoord{status, std::string(type), std::move(tekst)};
 }
 
 TOpenAntwoord Probleem(int status, std::string_view detail, std::optional<int> verwerkingscode) {
-    nlohmann::json probleem = {
+    nlohmann::ordered_json probleem = {
         {"type", "about:blank"}, {"title", Titel(status)}, {"status", status}, {"detail", detail}};
     if (verwerkingscode) probleem["verwerkingscode"] = *verwerkingscode;
     return JsonAntwoord(status, probleem, kProbleemJson);

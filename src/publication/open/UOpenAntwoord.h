@@ -21,7 +21,8 @@ inline constexpr std::string_view kHtml = "text/html";
 
 // `document` as UTF-8 JSON; texts that are not valid UTF-8 are written with U+FFFD in place of
 // the broken bytes rather than failing the answer.
-TOpenAntwoord JsonAntwoord(int status, const nlohmann::json& document, std::string_view type);
+TOpenAntwoord JsonAntwoord(int status, const nlohmann::ordered_json& document,
+                           std::string_view type);
 
 // An RFC 9457 problem: type about:blank, the status's own title, `detail` for the client and,
 // when the refusal came from the publication's checks, its processing code.

@@ -126,14 +126,14 @@ constexpr const char* kDefinitie = R"json({
 
 }  // namespace
 
-nlohmann::json OpenApi(std::string_view basis) {
-    nlohmann::json definitie = nlohmann::json::parse(kDefinitie);
-    definitie["servers"] = nlohmann::json::array({{{"url", basis}}});
+nlohmann::ordered_json OpenApi(std::string_view basis) {
+    nlohmann::ordered_json definitie = nlohmann::ordered_json::parse(kDefinitie);
+    definitie["servers"] = nlohmann::ordered_json::array({{{"url", basis}}});
     return definitie;
 }
 
 std::string ApiPagina(std::string_view basis) {
-    const nlohmann::json definitie = OpenApi(basis);
+    const nlohmann::ordered_json definitie = OpenApi(basis);
     std::string pagina =
         "<!DOCTYPE html>\n<html lang=\"nl\"><head><meta charset=\"utf-8\"><title>" +
         HtmlTekst(definitie["info"]["title"].get<std::string>()) + "</title></head><body><h1>" +

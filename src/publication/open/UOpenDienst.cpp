@@ -18,7 +18,7 @@ namespace zr::open {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 constexpr std::string_view kApiPad = "/open/v1";
 constexpr std::string_view kKaartPad = "/kaart";

@@ -6,7 +6,7 @@ namespace zr::open {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json Link(std::string href, std::string_view rel, std::string_view type, std::string_view title) {
     return {{"href", std::move(href)}, {"rel", rel}, {"type", type}, {"title", title}};

@@ -26,12 +26,12 @@ inline constexpr std::array<double, 4> kNederland = {3.2, 50.7, 7.3, 53.7};
 
 // The documents of the API's own structure. `basis` is the absolute URL of /open/v1, without a
 // trailing slash.
-nlohmann::json Landingspagina(std::string_view basis);
-nlohmann::json Conformance();
-nlohmann::json Collecties(std::string_view basis, const TCollectieOmvang& omvang);
-nlohmann::json Collectie(std::string_view basis, const TCollectieOmvang& omvang);
+nlohmann::ordered_json Landingspagina(std::string_view basis);
+nlohmann::ordered_json Conformance();
+nlohmann::ordered_json Collecties(std::string_view basis, const TCollectieOmvang& omvang);
+nlohmann::ordered_json Collectie(std::string_view basis, const TCollectieOmvang& omvang);
 // The OpenAPI 3.0 definition of every path of the API, served from `basis`.
-nlohmann::json OpenApi(std::string_view basis);
+nlohmann::ordered_json OpenApi(std::string_view basis);
 // A readable page of the same definition (the service-doc link).
 std::string ApiPagina(std::string_view basis);
 

@@ -21,7 +21,7 @@ namespace zr::open {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // "B-1234" as module letter and 32-bit key; nothing for any other text.
 std::optional<std::pair<char, std::int32_t>> LeesId(std::string_view id) {

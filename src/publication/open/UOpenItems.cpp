@@ -13,7 +13,7 @@ namespace zr::open {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 constexpr std::size_t kOmschrijvingLengte = 100;
 constexpr std::size_t kIpmTypeLengte = 50;
@@ -122,44 +122,43 @@ json Feature(const TItem& item, const TOpenWorker& worker, std::string_view coll
     const std::string url = std::string(collectie) + "/items/" + id;
     json categorieen = json::array();
     for (const char c : item.categorieen) categorieen.push_back(std::string(1, c));
-    json properties = {
-        {"module", zaak.FModule},
-        {"categorieen", std::move(categorieen)},
-        {"soort", zaak.FSoortVergunning},
-        {"omschrijving", Omschrijving(zaak)},
-        {"zaaknummer", zaak.FSleutel},
-        {"zaakcode", zaak.FZaakcode},
-        {"straat", adres.FStraat},
-        {"huisnummer", worker.HuisnummerTekst(adres.FHuisnummer)},
-        {"huisletter", adres.FHuisletter},
-        {"huisnummertoevoeging", adres.FHuisnrToevoeging},
-        {"huisnummerinfo", adres.FHuisnrInfo},
-        {"postcode", DropSpaces(adres.FPostcode)},
-        {"plaats", adres.FPlaats},
-        {"gemeentecode", adres.FGemeenteId},
-        {"gemeentenaam", adres.FGemeenteNaam},
-        {"datum", IsoDatum(CategorieDatum(item))},
-        {"ontvangstdatum", IsoDatum(zaak.FOntvangstdatum)},
-        {"ontwerpbesluitdatum", IsoDatum(zaak.FOntwerpbesluitdatum)},
-        {"besluitdatum", IsoDatum(zaak.FBesluitdatum)},
-        {"ipmType", Utf8Left(zaak.FIpmType, kIpmTypeLengte)},
-        {"fase", zaak.FFase},
-        {"status", zaak.FStatus},
-        {"olonummer", zaak.FOloNummer},
-        {"dmscode", zaak.FDmsZaakcode},
-        {"inrichting", zaak.FInrichtingnaam},
-        {"bezwaarBeroep", zaak.FHeeftBezwaarBeroep},
-        {"url", url},
-    };
+    // Assigned member by member: an initializer list would copy every value once more, and a
+    // year's list has thousands of features.
+    json properties = json::object();
+    properties["module"] = zaak.FModule;
+    properties["categorieen"] = std::move(categorieen);
+    properties["soort"] = zaak.FSoortVergunning;
+    properties["omschrijving"] = Omschrijving(zaak);
+    properties["zaaknummer"] = zaak.FSleutel;
+    properties["zaakcode"] = zaak.FZaakcode;
+    properties["straat"] = adres.FStraat;
+    properties["huisnummer"] = worker.HuisnummerTekst(adres.FHuisnummer);
+    properties["huisletter"] = adres.FHuisletter;
+    properties["huisnummertoevoeging"] = adres.FHuisnrToevoeging;
+    properties["huisnummerinfo"] = adres.FHuisnrInfo;
+    properties["postcode"] = DropSpaces(adres.FPostcode);
+    properties["plaats"] = adres.FPlaats;
+    properties["gemeentecode"] = adres.FGemeenteId;
+    properties["gemeentenaam"] = adres.FGemeenteNaam;
+    properties["datum"] = IsoDatum(CategorieDatum(item));
+    properties["ontvangstdatum"] = IsoDatum(zaak.FOntvangstdatum);
+    properties["ontwerpbesluitdatum"] = IsoDatum(zaak.FOntwerpbesluitdatum);
+    properties["besluitdatum"] = IsoDatum(zaak.FBesluitdatum);
+    properties["ipmType"] = Utf8Left(zaak.FIpmType, kIpmTypeLengte);
+    properties["fase"] = zaak.FFase;
+    properties["status"] = zaak.FStatus;
+    properties["olonummer"] = zaak.FOloNummer;
+    properties["dmscode"] = zaak.FDmsZaakcode;
+    properties["inrichting"] = zaak.FInrichtingnaam;
+    properties["bezwaarBeroep"] = zaak.FHeeftBezwaarBeroep;
+    properties["url"] = url;
     if (zaak.FIpmActiviteiten) properties["ipmActiviteiten"] = *zaak.FIpmActiviteiten;
-    return {{"type", "Feature"},
-            {"id", id},
-            {"geometry", Geometrie(item.positie, rd, projectie)},
-            {"properties", std::move(properties)},
-            {"links",
-             json::array(
-                 {{{"href", url}, {"rel", "self"}, {"type", "application/geo+json"}},
-                  {{"href", collectie}, {"rel", "collection"}, {"type", "application/json"}}})}};
+    json feature = json::object();
+    feature["type"] = "Feature";
+    feature["id"] = id;
+    feature["geometry"] = Geometrie(item.positie, rd, projectie);
+    feature["properties"] = std::move(properties);
+    return feature;
 }
 
 }  // namespace zr::open

@@ -43,19 +43,19 @@ bool InBox(const TItem& item, const TBbox& box, const TRdWgs84& projectie);
 std::string FeatureId(const TObjBouwverg& vergunning);
 
 // A Point at `positie` in WGS84, or with `rd` in the Dutch national grid; null without one.
-nlohmann::json Geometrie(const std::optional<TLengteBreedte>& positie, bool rd,
-                         const TRdWgs84& projectie);
+nlohmann::ordered_json Geometrie(const std::optional<TLengteBreedte>& positie, bool rd,
+                                 const TRdWgs84& projectie);
 
 // The GeoJSON Feature of one item. `collectie` is the absolute URL of the collection.
-nlohmann::json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie,
-                       bool rd, const TRdWgs84& projectie);
+nlohmann::ordered_json Feature(const TItem& item, const TOpenWorker& worker,
+                               std::string_view collectie, bool rd, const TRdWgs84& projectie);
 
 // The works and what is built, as the list's Activiteit and the detail's Bouwwerkzaamheid
 // write them: joined by a blank, at most 100 characters.
 std::string Omschrijving(const TObjBouwverg& vergunning);
 
 // "yyyy-mm-dd", or null for no date.
-nlohmann::json IsoDatum(DateTime datum);
+nlohmann::ordered_json IsoDatum(DateTime datum);
 
 // The date of the item's first category: receipt for A and M, draft decision for P, decision
 // for V; the first date the case has when that one is empty; 0 when it has none.
