@@ -246,7 +246,7 @@ class Session : public Connection,
         const RequestClass kind = context_.handler.Classify(incoming);
         StreamOptions options;
         options.version = version;
-        options.keepAlive = keepAlive && !shutdown_;
+        options.keepAlive = keepAlive && !Stopping();
         options.head = head;
         options.waitLimit = 2 * context_.limits.writeTimeout;
         options.whole = kind == RequestClass::Inline;
@@ -264,14 +264,14 @@ class Session : public Connection,
         if (!queued) {
             ++context_.busyAnswers;
             Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, version,
-                                   keepAlive && !shutdown_));
+                                   keepAlive && !Stopping()));
         }
     }
 
     // StreamTarget, on the strand.
     void SendWhole(OutgoingResponse response, CallFacts facts) override {
         operation_ = std::move(facts.operation);
-        Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !shutdown_,
+        Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !Stopping(),
                            requestHead_));
     }
 
@@ -304,7 +304,7 @@ class Session : public Connection,
         if (!complete) {
             // Without its last chunk or its full length the client sees the answer cut.
             Close();
-        } else if (keepAlive && !shutdown_) {
+        } else if (keepAlive && !Stopping()) {
             NextRequest();
         } else {
             Linger();
@@ -335,7 +335,7 @@ class Session : public Connection,
         }
         LogAccess(static_cast<int>(response_->result_int()),
                   requestHead_ ? 0 : response_->body().size());
-        const bool keepAlive = response_->keep_alive() && !shutdown_;
+        const bool keepAlive = response_->keep_alive() && !Stopping();
         response_.reset();
         if (keepAlive) {
             NextRequest();
@@ -385,6 +385,10 @@ class Session : public Connection,
         entry.operation = std::move(operation_);
         context_.accessLog->Write(entry);
     }
+
+    // The server's flag is set before any connection is told, so an answer that overtakes this
+    // connection's own shutdown notice still closes.
+    bool Stopping() const { return shutdown_ || context_.stopping.load(); }
 
     void OnShutdown() {
         shutdown_ = true;
