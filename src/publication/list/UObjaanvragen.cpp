@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/SqlDelen.h"
@@ -142,14 +143,36 @@ void TObjaanvragen::SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, Da
     }
 }
 
-std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
-                                                                   const TLijstVraag& vraag) {
-    TObjaanvragen aanvragen;
+namespace {
+
+void Selecteer(TObjaanvragen& aanvragen, TdmZaro& dm, const TLijstVraag& vraag) {
     aanvragen.Koppel(dm);
     aanvragen.FModules = vraag.modules;
     aanvragen.FCategorieen = vraag.categorieen;
     aanvragen.SelecteerAanvragen(dm, vraag.stelsel, vraag.van, vraag.totMet);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
+                                                                   const TLijstVraag& vraag) {
+    TObjaanvragen aanvragen;
+    Selecteer(aanvragen, dm, vraag);
     return aanvragen.NeemVerzoeken();
+}
+
+void SelecteerLijst(TdmZaro& dm, const TLijstVraag& vraag, const TVerzoekAfnemer& afnemer,
+                    std::size_t partij) {
+    TObjaanvragen aanvragen;
+    aanvragen.ZetAfnemer(afnemer, partij);
+    Selecteer(aanvragen, dm, vraag);
+    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> rest = aanvragen.NeemVerzoeken();
+    if (!rest.empty()) afnemer(std::move(rest));
+}
+
+void TObjaanvragen::ZetAfnemer(TVerzoekAfnemer afnemer, std::size_t partij) {
+    FAfnemer = std::move(afnemer);
+    FPartij = partij == 0 ? 1 : partij;
 }
 
 void TObjaanvragen::VulSoorten() {
@@ -263,6 +286,9 @@ void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char ca
     if (!soort.empty()) vergunning.FSoortVergunning = soort;
     if (!ipmType.empty()) vergunning.FIpmType = ipmType;
     FVerzoeken.push_back(std::move(verzoek));
+    // An entry holds its own copies of what it read, so it outlives the query and the
+    // read-ahead it came from; handing it on here changes nothing in what is selected next.
+    if (FAfnemer && FVerzoeken.size() >= FPartij) FAfnemer(NeemVerzoeken());
 }
 
 // ---- The selections that need the procedure steps or the consents besides the case views: the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,9 @@
 #include "publication/list/UObjPublicatieVerzoeken.h"
 
 namespace zr {
+
+// Takes over the entries of a selection in list order, a batch at a time.
+using TVerzoekAfnemer = std::function<void(std::vector<std::unique_ptr<TObjPublicatieVerzoek>>)>;
 
 // The selection of one list call: which cases of the period are published, under which
 // category, for the module and category letters copied from the worker.
@@ -39,6 +44,10 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // the name of that row's procedure.
     bool ProcedureGepubliceerd(const std::string& statement, const db::Params& params,
                                long long huidig, std::string& naam);
+    // From now on every `partij` new entries go to `afnemer` instead of staying here, so a
+    // long selection never holds all its entries at once; the last, shorter batch stays for
+    // the caller to take.
+    void ZetAfnemer(TVerzoekAfnemer afnemer, std::size_t partij);
 
   private:
     void VulSoorten();
@@ -62,7 +71,9 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // The selection's caches; docs/architecture.md lists every cache and how long it lives.
     TOpzoekCache FCache;  // code-table descriptions, for every case record of this call
     std::unordered_map<long long, std::string> FProcedureNamen;  // for this call
-    TVooraf FVooraf;  // lookups of the case query being walked; cleared after it
+    TVooraf FVooraf;           // lookups of the case query being walked; cleared after it
+    TVerzoekAfnemer FAfnemer;  // none: every entry stays in FVerzoeken
+    std::size_t FPartij = 0;
 };
 
 // What one list selection asks for: the checked settings and the period of the call.
@@ -80,5 +91,10 @@ struct TLijstVraag {
 // the list without its XML; database errors propagate.
 std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
                                                                    const TLijstVraag& vraag);
+// The same entries in the same order, handed to `afnemer` in batches of at most `partij` while
+// the selection runs (never an empty batch), so that they can be written and dropped before the
+// rest is read. An error of `afnemer` or of the database leaves the selection.
+void SelecteerLijst(TdmZaro& dm, const TLijstVraag& vraag, const TVerzoekAfnemer& afnemer,
+                    std::size_t partij);
 
 }  // namespace zr

@@ -1,5 +1,6 @@
 #include "publication/list/UPublicatieLijst.h"
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <string>
@@ -11,6 +12,14 @@
 #include "publication/list/UObjaanvragen.h"
 
 namespace zr {
+
+namespace {
+
+// Entries selected before the next are written: small enough that a list's memory stays that
+// of its query rows, large enough that the hand-over costs nothing next to the writing.
+constexpr std::size_t kLijstPartij = 256;
+
+}  // namespace
 
 std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet) {
     TPublicatieZaroWorker& w = worker_;
@@ -45,30 +54,38 @@ std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet
     w.Log(3, "ok");
     w.Log(3, "");
     w.Log(3, "PublicatieVerzoek");
-    std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken = SelecteerLijst(
-        w.Verbonden(),
-        {w.Modules(), w.Categorieen(), w.Stelsel(), w.DatumVanaf(), w.DatumTotMet()});
-    w.Log(3, "Publicatielijst maken");
-    w.Log(3, "Test op Publicaties");
-    if (verzoeken.empty()) {
+    // Entries are written and dropped a batch at a time while the selection goes on, so a long
+    // list holds neither all its entries nor the whole document in memory.
+    bool begonnen = false;
+    const auto schrijf = [&](std::vector<std::unique_ptr<TObjPublicatieVerzoek>> partij) {
+        if (!begonnen) {
+            begonnen = true;
+            w.Log(3, "Publicatielijst maken");
+            w.Log(3, "Test op Publicaties");
+            w.Log(3, "");
+            w.Log(3, "Er is een publicatielijst");
+            w.Log(3, "Opbouwen van vergunningen xml");
+            // The code is final before the first entry: a streamed document's start goes out
+            // with the first entries, and a failure after that breaks the answer off instead
+            // of changing it.
+            w.ZetVerwerkt();
+        }
+        for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : partij) {
+            lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w);
+            verzoek.reset();
+            bouwer.Flush(aanvragen);
+        }
+    };
+    SelecteerLijst(w.Verbonden(),
+                   {w.Modules(), w.Categorieen(), w.Stelsel(), w.DatumVanaf(), w.DatumTotMet()},
+                   schrijf, kLijstPartij);
+    if (!begonnen) {
+        w.Log(3, "Publicatielijst maken");
+        w.Log(3, "Test op Publicaties");
         w.Log(3, "Niets aanwezig : StatusSoort = Verwerkt");
         w.Log(3, "");
         w.ZetVerwerkt();
         return bouwer.GetXML();
-    }
-
-    w.Log(3, "");
-    w.Log(3, "Er is een publicatielijst");
-    w.Log(3, "Opbouwen van vergunningen xml");
-    // The code is final before the first entry: a streamed document's start goes out with the
-    // first entries, and a failure after that breaks the answer off instead of changing it.
-    w.ZetVerwerkt();
-    // Each entry is released once written: a long list then never holds all its entries and
-    // the whole document in memory at the same time.
-    for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : verzoeken) {
-        lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w);
-        verzoek.reset();
-        bouwer.Flush(aanvragen);
     }
     w.Log(3, "klaar : StatusSoort = Verwerkt");
     return bouwer.GetXML();

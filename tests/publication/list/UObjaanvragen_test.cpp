@@ -598,6 +598,36 @@ TEST_P(SelectieTest, ReadAheadAndSingleKeyLookupsGiveTheSameEntry) {
     }
 }
 
+// Handed over a batch at a time while the selection runs, the entries are the same, field for
+// field and in the same order, as when they are all kept; no batch is empty or over its size.
+TEST_P(SelectieTest, BatchesGiveTheSameEntriesInTheSameOrder) {
+    VulLokatiesEnInfo();
+    const TLijstVraag vraag{"BH", "AV", "R", Dag(2024, 3, 1), Dag(2024, 3, 31)};
+    std::vector<std::string> alle;
+    for (const auto& verzoek : SelecteerLijst(Dm(), vraag))
+        alle.push_back(Velden(*verzoek->FPerceeladres, *verzoek->FVergunning));
+    ASSERT_EQ(alle.size(), 7u);
+    for (const std::size_t partij : {1u, 3u, 7u, 100u}) {
+        SCOPED_TRACE(partij);
+        std::vector<std::string> uit;
+        std::vector<std::size_t> groottes;
+        SelecteerLijst(
+            Dm(), vraag,
+            [&](std::vector<std::unique_ptr<TObjPublicatieVerzoek>> deel) {
+                groottes.push_back(deel.size());
+                for (const auto& verzoek : deel)
+                    uit.push_back(Velden(*verzoek->FPerceeladres, *verzoek->FVergunning));
+            },
+            partij);
+        EXPECT_EQ(uit, alle);
+        EXPECT_EQ(groottes.size(), (alle.size() + partij - 1) / partij);
+        for (const std::size_t grootte : groottes) {
+            EXPECT_GT(grootte, 0u);
+            EXPECT_LE(grootte, partij);
+        }
+    }
+}
+
 ZR_DB_TEST_SUITE(SelectieTest);
 
 }  // namespace
