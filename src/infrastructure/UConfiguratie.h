@@ -57,7 +57,7 @@ class TkvtConfiguratie {
     std::string TargetNameSpace = "http://tempuri.org/";
     std::string TrustedProxies;  // [KoltServer] TrustedProxies: peers whose X-Forwarded-* count
     std::string PublicUrl;       // [KoltServer] PublicUrl: the fixed address clients call
-    std::string ProgrammaMap;  // with trailing separator
+    std::string ProgrammaMap;    // with trailing separator
     int LogLevel = 0;
     std::string LogBestand;
 };
