@@ -6,6 +6,7 @@
 #include "data/UModule.h"
 #include "data/UObjBouwverg.h"
 #include "data/UObjPerceeladres.h"
+#include "infrastructure/UBexLib.h"
 #include "publication/UCoordinaten.h"
 
 namespace zr {
@@ -38,6 +39,11 @@ void TDetailGegevens::Initialiseer(TdmZaro& datamodule, db::Dataset& dataset,
     FToetsingen.clear();
     FAdviezen.clear();
     FToestemmingen.clear();
+}
+
+bool TDetailGegevens::BezwaarBeroepPubliceren(TdmZaro& datamodule) const {
+    return FModuleInfo.bezwaarEnToestemmingen &&
+           SameText(datamodule.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
 }
 
 bool TDetailGegevens::Laden(bool aanvragerPubliceren, bool bezwaarBeroepPubliceren) {

@@ -35,6 +35,10 @@ class TDetailGegevens : public TZaroClass {
     // coordinate-system letter ("W" or "R"). Runs the coordinate bounding-box query.
     void Initialiseer(TdmZaro& datamodule, db::Dataset& dataset, std::string_view stelsel,
                       std::int32_t sleutel);
+    // Whether the objection/appeal section is read and published: only modules that have one,
+    // and only while the "BezwaarBeroepPubliceren" setting is on. Both the SOAP page and the
+    // open view ask here, so they never disagree on what a case shows.
+    bool BezwaarBeroepPubliceren(TdmZaro& datamodule) const;
     // False when the case row does not exist (nothing else is read then); true when all is read.
     bool Laden(bool aanvragerPubliceren, bool bezwaarBeroepPubliceren);
 

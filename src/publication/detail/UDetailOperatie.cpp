@@ -97,9 +97,7 @@ void TDetailOperatie::SchrijfDetail(long long sleutel, char module) {
 
     TdmZaro& dm = w.Verbonden();
     const bool aanvragerPubliceren = w.AanvragerPubliceren();
-    const bool bezwaarBeroepPubliceren =
-        gegevens->Module().bezwaarEnToestemmingen &&
-        SameText(dm.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
+    const bool bezwaarBeroepPubliceren = gegevens->BezwaarBeroepPubliceren(dm);
 
     gegevens->Initialiseer(dm, dm.TblTbWorker, w.Stelsel(), static_cast<std::int32_t>(sleutel));
     if (!gegevens->Laden(aanvragerPubliceren, bezwaarBeroepPubliceren)) {

@@ -62,9 +62,7 @@ int TOpenWorker::LeesDetail(char module, std::int32_t sleutel,
     gegevens = MaakDetailGegevens(module);
     if (!gegevens) return 300;
     TdmZaro& dm = Verbonden();
-    const bool bezwaarBeroep =
-        gegevens->Module().bezwaarEnToestemmingen &&
-        SameText(dm.LeesLogic(kPublicatieSectie, "BezwaarBeroepPubliceren"), "T");
+    const bool bezwaarBeroep = gegevens->BezwaarBeroepPubliceren(dm);
     gegevens->Initialiseer(dm, dm.TblTbWorker, FStelsel, sleutel);
     if (!gegevens->Laden(AanvragerPubliceren(), bezwaarBeroep)) {
         gegevens.reset();
