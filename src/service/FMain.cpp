@@ -193,9 +193,16 @@ WebResponse TWebModule1::HealthAnswer() const {
 
 WebResponse TWebModule1::OpenData(const WebRequest& request) {
     const std::string host = request.host.empty() ? std::string("localhost") : request.host;
-    return open_->Behandel(open::TOpenVerzoek{request.method, request.pathInfo, request.query,
-                                              request.scriptName,
-                                              "http://" + host + request.scriptName});
+    open::TOpenVerslag verslag;
+    WebResponse response = open_->Behandel(
+        open::TOpenVerzoek{request.method, request.pathInfo, request.query, request.scriptName,
+                           "http://" + host + request.scriptName, &verslag});
+    if (request.report) {
+        request.report->operation = verslag.operatie;
+        if (verslag.verwerkingscode)
+            request.report->processingCode = std::to_string(*verslag.verwerkingscode);
+    }
+    return response;
 }
 
 WebResponse TWebModule1::DefaultHandlerAction(const WebRequest& request) const {

@@ -1,5 +1,5 @@
-"""GET /metrics: the Prometheus text format, counting the SOAP calls by operation and processing
-code, their durations, database errors and the server's own state."""
+"""GET /metrics: the Prometheus text format, counting the SOAP and open-view calls by operation
+and processing code, their durations, database errors and the server's own state."""
 
 import unittest
 
@@ -26,6 +26,12 @@ class MetricsTest(unittest.TestCase):
             server.detail("1", "B")  # 700: no such case
             server.detail("", "B")  # 300: no key
             server.get("/wsdl/IPublicatieZaroService")
+            items = "/open/v1/collections/publicaties/items"
+            for path, status in ((items + "?datetime=2009-01-01/2009-01-31", 200),  # 0
+                                 (items + "/B-99999999", 404),  # 700
+                                 ("/open/v1/feed.atom", 200),  # 0
+                                 ("/open/v1/conformance", 200)):  # reads no cases
+                self.assertEqual(server.get(path).status, status, path)
             home.execute("DROP TABLE TBINITIALISATIE")
             fault = server.post(envelope("zr_getpublicatie_lijst", PcsDatumVanaf="2009-01-01",
                                          PcsDatumTotMet="2009-01-31"))
@@ -38,18 +44,18 @@ class MetricsTest(unittest.TestCase):
                 return samples.get((name, tuple(sorted(labels.items()))))
 
             calls = "koltserver_soap_calls_total"
-            for operation, code, count in (("zr_getpublicatie_lijst", "0", 1),
-                                           ("zr_getpublicatie_lijst", "fault", 1),
-                                           ("zr_getpublicatie_detail", "700", 1),
-                                           ("zr_getpublicatie_detail", "300", 1)):
-                self.assertEqual(value(calls, operation=operation, code=code), count,
-                                 (operation, code))
+            counted = {("zr_getpublicatie_lijst", "0"): 1, ("zr_getpublicatie_lijst", "fault"): 1,
+                       ("zr_getpublicatie_detail", "700"): 1, ("zr_getpublicatie_detail", "300"): 1,
+                       ("open_items", "0"): 1, ("open_item", "700"): 1, ("open_feed", "0"): 1}
+            # Exactly these: the open view's documents that read no cases count as no call.
+            self.assertEqual({(dict(labels)["operation"], dict(labels)["code"]): n
+                              for (name, labels), n in samples.items() if name == calls}, counted)
             durations = "koltserver_soap_call_duration_seconds"
             for operation in ("zr_getpublicatie_lijst", "zr_getpublicatie_detail"):
                 self.assertEqual(value(durations + "_count", operation=operation), 2)
                 self.assertEqual(value(durations + "_bucket", operation=operation, le="+Inf"), 2)
                 self.assertGreater(value(durations + "_sum", operation=operation), 0)
-            self.assertEqual(value("koltserver_http_responses_total", status="200"), 4)
+            self.assertEqual(value("koltserver_http_responses_total", status="200"), 7)
             self.assertEqual(value("koltserver_http_responses_total", status="500"), 1)
             self.assertEqual(value("koltserver_database_errors_total"), 1)
             self.assertEqual(value("koltserver_busy_answers_total"), 0)

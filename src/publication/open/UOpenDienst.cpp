@@ -115,10 +115,18 @@ TOpenAntwoord TOpenDienst::Behandel(const TOpenVerzoek& verzoek) {
 TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view rest) {
     const std::string basis = verzoek.basis + std::string(kApiPad);
     const std::string collectie = "/collections/" + std::string(kCollectie);
-    if (rest.starts_with(collectie + "/items/"))
+    if (rest.starts_with(collectie + "/items/")) {
+        verzoek.MeldOperatie("open_item");
         return Item(verzoek, basis, rest.substr(collectie.size() + 7));
-    if (rest == collectie + "/items") return Items(verzoek, basis);
-    if (rest == "/feed.atom") return Feed(verzoek, basis);
+    }
+    if (rest == collectie + "/items") {
+        verzoek.MeldOperatie("open_items");
+        return Items(verzoek, basis);
+    }
+    if (rest == "/feed.atom") {
+        verzoek.MeldOperatie("open_feed");
+        return Feed(verzoek, basis);
+    }
     if (rest == collectie) return Omvang(verzoek, basis, false);
     if (rest == "/collections") return Omvang(verzoek, basis, true);
     const TQuery query = LeesQuery(verzoek.query);
@@ -165,6 +173,7 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
 
     TOpenWorker worker(dllNaam_);
     TSelectie selectie = Selecteer(worker, periode, filters, Projectie());
+    verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);

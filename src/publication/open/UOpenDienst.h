@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,12 @@ namespace zr::open {
 
 class TRdWgs84;
 
+// What an open-view call reports to the host for its access log and metrics.
+struct TOpenVerslag {
+    std::string operatie;                // empty for the documents and pages that read no cases
+    std::optional<int> verwerkingscode;  // set once the publication's checks have answered
+};
+
 // A request for the open view as the web module hands it over.
 struct TOpenVerzoek {
     std::string_view method;
@@ -17,6 +24,14 @@ struct TOpenVerzoek {
     std::string_view query;   // after "?", undecoded
     std::string_view prefix;  // the library's prefix: "" or "/Zr_Publicatie.dll"
     std::string basis;        // absolute URL of that prefix: "http://host/Zr_Publicatie.dll"
+    TOpenVerslag* verslag = nullptr;  // filled in as the call goes, when the caller wants it
+
+    void MeldOperatie(std::string_view operatie) const {
+        if (verslag) verslag->operatie = operatie;
+    }
+    void MeldCode(int verwerkingscode) const {
+        if (verslag) verslag->verwerkingscode = verwerkingscode;
+    }
 };
 
 // The open-data view: OGC API Features, the Atom feed and the map page. One object per web

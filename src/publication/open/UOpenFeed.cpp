@@ -86,6 +86,7 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
 
     TOpenWorker worker(dllNaam_);
     TSelectie selectie = Selecteer(worker, TDatumFilter{eerste, vandaag}, filters, Projectie());
+    verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);

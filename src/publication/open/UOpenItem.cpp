@@ -96,7 +96,9 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
     TOpenWorker worker(dllNaam_);
     std::unique_ptr<TDetailGegevens> gegevens;
-    if (const int code = worker.LeesDetail(sleutel->first, sleutel->second, gegevens); code != 0)
+    const int code = worker.LeesDetail(sleutel->first, sleutel->second, gegevens);
+    verzoek.MeldCode(code);
+    if (code != 0)
         return Probleem(
             HttpStatus(code),
             code == 700 ? "no case with this id" : "the publication service cannot serve now",

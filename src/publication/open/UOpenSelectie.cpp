@@ -26,6 +26,7 @@ TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFil
     TSelectie selectie;
     if (!periode.van) {
         if (const int code = worker.ControleerDienst(); code != 0) {
+            selectie.verwerkingscode = code;
             selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
             return selectie;
         }
@@ -33,6 +34,7 @@ TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFil
     selectie.van = periode.van ? *periode.van : worker.Ondergrens();
     selectie.totMet = periode.totMet ? *periode.totMet : Vandaag();
     if (const int code = worker.ControleerPeriode(selectie.van, selectie.totMet); code != 0) {
+        selectie.verwerkingscode = code;
         selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
         return selectie;
     }

@@ -14,6 +14,7 @@ class TOpenWorker;
 // The items of a period as the list selects them, filtered by module, category and box.
 struct TSelectie {
     std::optional<TOpenAntwoord> probleem;  // set when the checks refused the period
+    int verwerkingscode = 0;                // the checks' code: 0 when they let it through
     std::vector<TItem> items;
     TDag van;
     TDag totMet;
