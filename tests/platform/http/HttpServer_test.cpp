@@ -666,6 +666,11 @@ TEST_F(HttpServerTest, ClosesAConnectionWhoseClientStopsReadingTheAnswer) {
     RawHttpClient stalled(Port());
     ASSERT_TRUE(
         stalled.Send("GET /stream/" + std::to_string(kPieces) + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+    // With the request thread, before the next call can overtake it on the other I/O thread.
+    for (int attempt = 0; attempt < 5000 && server_->RunningRequests() == 0; ++attempt) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(server_->RunningRequests(), 1u);
     // The only request thread comes free once the stalled write has timed out.
     RawHttpClient next(Port());
     ASSERT_TRUE(next.Send("GET /after HTTP/1.1\r\nHost: h\r\n\r\n"));
