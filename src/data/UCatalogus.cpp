@@ -1,5 +1,6 @@
 #include "data/UCatalogus.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/UModule.h"
@@ -16,6 +17,12 @@ struct Regel {
     const char* naam;
     std::vector<const char*> kolommen;
 };
+
+// Every module's applicant view has the same columns besides the module's own key.
+const std::vector<const char*> kAanvragerKolommen = {
+    "DNKEY",           "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
+    "DVAVRHUISNUMMER", "DVAVRNAAM",         "DVAVRPOSTCODE",   "DVAVRSTRAATNAAM",
+    "DVAVRTUSSENV",    "DVAVRVOORL",        "DVAVRWOONPLAATS"};
 
 const std::vector<Regel> kRegels = {
     {"TB33GEMEENTE", {"DVGEMEENTECODE", "DVOMSCHRIJVING"}},
@@ -50,10 +57,6 @@ const std::vector<Regel> kRegels = {
     {"TBTOESTEMMINGEN", {"DNKEY", "@W.moduleSleutel", "DNKEYSRTTOESTEMMING"}},
     {"VWADM_DATABASE_INFO", {"DATABASEVERSIE"}},
     {"VWADM_VIEWS", {"DVNAAM"}},
-    {"@B.aanvragerView",
-     {"DNKEY", "@B.moduleSleutel", "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-      "DVAVRHUISNUMMER", "DVAVRNAAM", "DVAVRPOSTCODE", "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
-      "DVAVRVOORL", "DVAVRWOONPLAATS"}},
     {"@B.zaakView", {"DDBESLUITDATUM",  "DDINGETROKKEN",   "DDONTVANGSTDATUM",
                      "DDPUBLAANVRG",    "DDPUBLPROC",      "DNKEY",
                      "DNKEYBOUWWERKZ",  "DNPERCEELKEY",    "@B.soortKolom",
@@ -67,10 +70,6 @@ const std::vector<Regel> kRegels = {
      {"DLBEZWAARBEROEP", "DNKEYMODULE", "DVDMSZAAKCODE", "DVINRICHTINGNAAM", "DVMODULE",
       "DVOLONUMMER", "DVSTATUS"}},
     {"VWFRMLOKATIES", {"DNKEYPERCEELADRESSEN", "DVGEMEENTEID", "DVGEMEENTENAAM"}},
-    {"@H.aanvragerView",
-     {"DNKEY", "@H.moduleSleutel", "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-      "DVAVRHUISNUMMER", "DVAVRNAAM", "DVAVRPOSTCODE", "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
-      "DVAVRVOORL", "DVAVRWOONPLAATS"}},
     {"@H.zaakView",
      {"DDAANVRAAGDATUM",
       "DDDATUMBESLUIT",
@@ -95,10 +94,6 @@ const std::vector<Regel> kRegels = {
       "DVSOORTHORVERGOMS",
       "DVVERGNUMMER",
       "DVZAAKNAAM"}},
-    {"@M.aanvragerView",
-     {"DNKEY", "@M.moduleSleutel", "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-      "DVAVRHUISNUMMER", "DVAVRNAAM", "DVAVRPOSTCODE", "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
-      "DVAVRVOORL", "DVAVRWOONPLAATS"}},
     {"@M.zaakView", {"DDBESLUITDATUM",     "DDINGETROKKEN",   "DDONTVANGSTDATUM",
                      "DDPUBLAANVRG",       "DNKEY",           "DNKEYPERCEELADRESSEN",
                      "@M.soortKolom",      "DVAARDBESLUIT",   "DVCODEAARDBESLUIT",
@@ -108,10 +103,6 @@ const std::vector<Regel> kRegels = {
                      "DVOBJPOSTCODE",      "DVOBJSTRAAT",     "DVPERCEELNUMMER",
                      "DVPUBLBOUWWERK",     "DVSECTIE",        "DVSOORTVERGOMS",
                      "DVVERGNUMMER",       "DVWERKZAAMHEID"}},
-    {"@W.aanvragerView",
-     {"DNKEY", "@W.moduleSleutel", "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-      "DVAVRHUISNUMMER", "DVAVRNAAM", "DVAVRPOSTCODE", "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
-      "DVAVRVOORL", "DVAVRWOONPLAATS"}},
     {"@W.zaakView",
      {"DDAANVRAAG",
       "DDBESCHVERZONDEN",
@@ -150,10 +141,6 @@ const std::vector<Regel> kRegels = {
       "DVSOORTAANVRAAG",
       "DVSOORTPROC",
       "DVZAAKCODE"}},
-    {"@O.aanvragerView",
-     {"DNKEY", "@O.moduleSleutel", "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-      "DVAVRHUISNUMMER", "DVAVRNAAM", "DVAVRPOSTCODE", "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
-      "DVAVRVOORL", "DVAVRWOONPLAATS"}},
     {"@O.zaakView", {"DDBESLUITDATUM",    "DDINGETROKKEN",       "DDONTVANGSTDATUM",
                      "DDPUBLAANVRG",      "DDPUBLPROC",          "DNKEY",
                      "DNKEYOVWERKZ",      "DNPERCEELKEY",        "DVAARDBESLUIT",
@@ -191,6 +178,16 @@ const std::vector<TCatalogusObject>& Catalogus() {
             for (const char* kolom : regel.kolommen) object.kolommen.push_back(Naam(kolom));
             objecten.push_back(std::move(object));
         }
+        for (const TModule& module : Modules()) {
+            TCatalogusObject object{std::string(module.aanvragerView), {}};
+            for (const char* kolom : kAanvragerKolommen) object.kolommen.emplace_back(kolom);
+            // After DNKEY, as the columns stand in name order.
+            object.kolommen.insert(object.kolommen.begin() + 1, std::string(module.moduleSleutel));
+            objecten.push_back(std::move(object));
+        }
+        std::sort(
+            objecten.begin(), objecten.end(),
+            [](const TCatalogusObject& a, const TCatalogusObject& b) { return a.naam < b.naam; });
         return objecten;
     }();
     return catalogus;
