@@ -14,16 +14,11 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_bench import Host, SOAP_PATH, envelope, soap_headers  # noqa: E402
+from run_bench import Build, Host, SOAP_PATH, envelope, soap_headers  # noqa: E402
 
 
 SIZES = []
 FIRST, LAST = "2020-01-01", "2026-12-31"
-
-
-class Build:
-    def __init__(self, koltserver, library):
-        self.koltserver, self.library = koltserver, library
 
 
 class Peak:
@@ -164,7 +159,7 @@ def main():
     args = ap.parse_args()
     global FIRST, LAST
     FIRST, LAST = args.first, args.last
-    host = Host(Build(args.koltserver, args.library), f"Driver=SQLite\nDatabase={args.db}")
+    host = Host(Build("now", args.koltserver, args.library), f"Driver=SQLite\nDatabase={args.db}")
     try:
         idle = host.status_kib("VmRSS") / 1024
         print(f"idle RSS {idle:.0f} MiB")

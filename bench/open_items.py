@@ -7,7 +7,6 @@ usage: open_items.py --koltserver K --library L --sqlite DB [--pg host:port:db:u
 """
 
 import argparse
-import http.client
 import json
 import os
 import statistics
@@ -21,13 +20,9 @@ ITEMS = "/open/v1/collections/publicaties/items?limit=10000&datetime={}/{}"
 
 def get(host, path):
     """The raw body of one GET on a new connection, as the SOAP calls are timed."""
-    conn = http.client.HTTPConnection("127.0.0.1", host.port, timeout=600)
-    conn.request("GET", path)
-    resp = conn.getresponse()
-    data = resp.read()
-    conn.close()
-    if resp.status != 200:
-        raise RuntimeError(f"HTTP {resp.status}: {data[:300]!r}")
+    status, _, data = host.get(path)
+    if status != 200:
+        raise RuntimeError(f"HTTP {status}: {data[:300]!r}")
     return data
 
 
