@@ -5,6 +5,7 @@
 
 #include "platform/http/HostConfig.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KoltIni.h"
 
 namespace zr::http {
 
@@ -22,8 +23,7 @@ bool IsSharedLibrary(const fs::directory_entry& entry) {
 std::vector<fs::path> HomeLibraries(const fs::path& home) {
     fs::path folder = home / "WebServices";
     std::vector<fs::path> found;
-    std::error_code ec;
-    if (fs::is_regular_file(home / kIniFileName, ec)) {
+    if (ini::IsRegularFile(home / kIniFileName)) {
         const HostConfig config = ReadHostConfig(ini::IniFile::Load(home / kIniFileName), home);
         for (const HostService& service : config.services) {
             found.push_back(service.library);
@@ -33,6 +33,7 @@ std::vector<fs::path> HomeLibraries(const fs::path& home) {
         }
         folder = config.webServicesMap;
     }
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (IsSharedLibrary(*it)) {
             found.push_back(it->path());
