@@ -31,6 +31,7 @@ TdmZaro::~TdmZaro() {
 }
 
 void TdmZaro::KoppelProviders() {
+    secties_.clear();  // kept settings belong to the connection they were read on
     db::Connection* const connection = connection_.get();
     for (db::Dataset* dataset :
          {&TblInstel, &TblLookup, &TblTemp, &TblWorker, &TblPublAanvrVergunningen, &TblTbWorker,
@@ -45,6 +46,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         TktvLog::Instance().Log(1, kBron, "init datamodule");
         TktvLog::Instance().Log(3, kBron, service.Database);
         versieRij_ = service.VersieRij;
+        databaseVersie_.reset();
         connection_ = MaakConnectie(service, kind_);
         if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
         KoppelProviders();
@@ -66,8 +68,75 @@ db::Connection& TdmZaro::Connection() {
 }
 
 // ---- the settings lookups on TBINITIALISATIE
+namespace {
+
+// A section larger than this is looked up an item at a time, as without kept settings.
+constexpr std::size_t kMaxBewaardeRijen = 10000;
+
+// The value of kind `soort` from the current row of `rijen`, or the kind's default without one.
+db::Value InitialisatieWaarde(const db::Dataset& rijen, bool gevonden, db::Value waarde,
+                              std::string_view soort) {
+    const std::string kind = UpperCase(soort);
+    if (kind == "S") {
+        return gevonden ? db::Value(rijen.FieldByName("DVSTRING").AsString())
+                        : db::Value(std::string());
+    }
+    if (kind == "L") {
+        return gevonden ? db::Value(rijen.FieldByName("D1LOGIC").AsString())
+                        : db::Value(std::string());
+    }
+    if (kind == "N1") {
+        return gevonden ? db::Value(rijen.FieldByName("DFNUMBER1").AsInteger()) : db::Value(0LL);
+    }
+    if (kind == "N2") {
+        return gevonden ? db::Value(rijen.FieldByName("DFNUMBER2").AsFloat())
+                        : db::Value(kGetalOntbreekt);
+    }
+    if (kind == "D") {
+        return gevonden ? db::Value(rijen.FieldByName("DDDATUM").AsDateTime())
+                        : db::Value(kDatumOntbreekt);
+    }
+    return waarde;
+}
+
+}  // namespace
+
+bool ZoekInstelling(db::Dataset& rijen, std::string_view item) {
+    const std::string gezocht = UpperCase(item);
+    for (rijen.First(); !rijen.Eof(); rijen.Next()) {
+        if (UpperCase(rijen.FieldByName("DVITEM").AsString()) == gezocht) return true;
+    }
+    return false;
+}
+
+db::Dataset* TdmZaro::Instellingen(std::string_view sectie) {
+    if (!bewaarVoorDeAanroep_ || !connection_) return nullptr;
+    const std::string naam = UpperCase(sectie);
+    for (const BewaardeSectie& bewaard : secties_) {
+        if (bewaard.naam == naam) return bewaard.rijen.get();
+    }
+    auto rijen = std::make_unique<db::Dataset>("TblInstel");
+    rijen->Attach(connection_.get());
+    try {
+        rijen->Open("select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie",
+                    {{"Sectie", naam}});
+        if (rijen->RecordCount() > kMaxBewaardeRijen) rijen.reset();
+    } catch (const std::exception&) {
+        // Not an error of its own: the item lookups then run one at a time and report what
+        // fails in their own words, and a row that cannot be read (a date out of range) then
+        // spoils only its own item.
+        rijen.reset();
+    }
+    secties_.push_back({naam, std::move(rijen)});
+    return secties_.back().rijen.get();
+}
+
 db::Value TdmZaro::LeesInitialisatie(std::string_view sectie, std::string_view item,
                                      db::Value waarde, std::string_view soort) {
+    if (db::Dataset* const rijen = Instellingen(sectie)) {
+        Gevonden = ZoekInstelling(*rijen, item);
+        return InitialisatieWaarde(*rijen, Gevonden, std::move(waarde), soort);
+    }
     SluitBijEinde sluit(TblInstel);
     TblInstel.Close();
     TblInstel.Open(
@@ -75,29 +144,7 @@ db::Value TdmZaro::LeesInitialisatie(std::string_view sectie, std::string_view i
         " and upper(DVITEM) = :Item",
         SectieEnItem(sectie, item));
     Gevonden = !IsLeeg(TblInstel);
-
-    const std::string kind = UpperCase(soort);
-    if (kind == "S") {
-        return Gevonden ? db::Value(TblInstel.FieldByName("DVSTRING").AsString())
-                        : db::Value(std::string());
-    }
-    if (kind == "L") {
-        return Gevonden ? db::Value(TblInstel.FieldByName("D1LOGIC").AsString())
-                        : db::Value(std::string());
-    }
-    if (kind == "N1") {
-        return Gevonden ? db::Value(TblInstel.FieldByName("DFNUMBER1").AsInteger())
-                        : db::Value(0LL);
-    }
-    if (kind == "N2") {
-        return Gevonden ? db::Value(TblInstel.FieldByName("DFNUMBER2").AsFloat())
-                        : db::Value(kGetalOntbreekt);
-    }
-    if (kind == "D") {
-        return Gevonden ? db::Value(TblInstel.FieldByName("DDDATUM").AsDateTime())
-                        : db::Value(kDatumOntbreekt);
-    }
-    return waarde;
+    return InitialisatieWaarde(TblInstel, Gevonden, std::move(waarde), soort);
 }
 
 std::string TdmZaro::LeesTekst(std::string_view sectie, std::string_view item) {
@@ -166,10 +213,11 @@ bool TdmZaro::IsDatabaseVersie(std::string_view prefix) {
     static const std::string kQuery = "select * from vwadm_database_info";
     bool result = false;
     try {
+        // VeldBestaat leaves the view's rows open: they are the version, read once.
         if (ViewBestaat("vwadm_database_info") && VeldBestaat("DATABASEVERSIE", kQuery)) {
-            TblTemp.Open(kQuery);
             const std::string versie =
                 IsLeeg(TblTemp) ? std::string() : TblTemp.FieldByName("databaseversie").AsString();
+            databaseVersie_ = versie;
             if (!versie.empty()) result = versie.substr(0, 3) == prefix;
         }
     } catch (const std::exception&) {
@@ -181,6 +229,8 @@ bool TdmZaro::IsDatabaseVersie(std::string_view prefix) {
 }
 
 std::string TdmZaro::LeesDatabaseVersie() {
+    // The version this call already read when it connected.
+    if (bewaarVoorDeAanroep_ && databaseVersie_) return Trim(*databaseVersie_);
     SluitBijEinde sluit(TblTemp);
     TblTemp.Open("select databaseversie from VWADM_DATABASE_INFO");
     if (IsLeeg(TblTemp)) return "";
@@ -232,6 +282,7 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
                     "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING, DDDATUM, DVINFO)"
                     " values (:Sectie, :Item, :Versie, :Datum, :Info)",
                     params);
+                secties_.clear();
                 return true;
             }
         }
@@ -242,6 +293,7 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
             "update TBINITIALISATIE set DVSTRING = :Versie, DDDATUM = :Datum,"
             " DVINFO = :Info where DVSECTIE = :Sectie and DVITEM = :Item",
             params);
+        secties_.clear();  // kept settings would miss the row just written
         return true;
     } catch (const std::exception&) {
         // The version row is a courtesy to the operator; its write never fails a request.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UConfiguratie.h"
@@ -48,6 +49,17 @@ class TdmZaro {
                                        std::string_view kolom);
     bool Gevonden = false;
 
+    // From now until the data module goes (the end of its call), what a call would read again
+    // and again is read once: a settings section in one query at its first lookup, its rows
+    // kept, instead of one query per item; and the data model version read on connecting. The
+    // call sees them as they were when it first needed them, the next call sees any change; the
+    // version row's write forgets the kept settings.
+    void BewaarVoorDeAanroep() { bewaarVoorDeAanroep_ = true; }
+    // The kept rows (every column) of `sectie`, read now when not yet kept; nullptr when
+    // settings are not kept, or the section could not be read whole (the single lookups then
+    // run as before and report their own errors).
+    db::Dataset* Instellingen(std::string_view sectie);
+
     // DVOMSCHRIJVING of the row with DNKEY = key in a table named by the program; "" when none.
     std::string GetOmschrijving(std::string_view tabel, long long key);
     // DVPROCNAAM of TBPROCEDURES; "" for no key or no row, without a query for no key.
@@ -82,7 +94,19 @@ class TdmZaro {
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
     std::string datamodelVersie_;
     std::shared_ptr<SchrijfGeheugen> versieRij_;
+    // DATABASEVERSIE of the version view's first row ("" without rows), once read.
+    std::optional<std::string> databaseVersie_;
+    struct BewaardeSectie {
+        std::string naam;                    // upper case
+        std::unique_ptr<db::Dataset> rijen;  // null: looked up an item at a time
+    };
+    bool bewaarVoorDeAanroep_ = false;
+    std::vector<BewaardeSectie> secties_;
 };
+
+// Positions `rijen` (settings rows) on the first whose DVITEM is `item`, ignoring case; false
+// when there is none.
+bool ZoekInstelling(db::Dataset& rijen, std::string_view item);
 
 // The base of every object that reads itself from the database: borrows the data module and
 // its TblWorker dataset.

@@ -1,5 +1,7 @@
 #include "publication/UCoordinaten.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -10,22 +12,44 @@ namespace zr {
 
 void TCoordinaten::Initialiseer(TdmZaro& datamodule, std::string_view stelsel) {
     FStelsel = stelsel;
-    FBoxGeladen = LeesBox(datamodule.TblTbWorker);
+    FBoxGeladen = LeesBox(datamodule);
 }
 
-bool TCoordinaten::LeesBox(db::Dataset& dataset) {
+namespace {
+
+constexpr std::array<std::string_view, 4> kHoekItems{"XCOORDINAATZW", "YCOORDINAATZW",
+                                                     "XCOORDINAATNO", "YCOORDINAATNO"};
+
+bool IsHoekItem(const db::Dataset& rijen) {
+    const std::string item = UpperCase(rij::Tekst(rijen, "DVITEM"));
+    return std::find(kHoekItems.begin(), kHoekItems.end(), item) != kHoekItems.end();
+}
+
+}  // namespace
+
+bool TCoordinaten::LeesBox(TdmZaro& datamodule) {
+    if (db::Dataset* const bewaard = datamodule.Instellingen(kPublicatieSectie)) {
+        std::size_t aantal = 0;
+        for (bewaard->First(); !bewaard->Eof(); bewaard->Next()) aantal += IsHoekItem(*bewaard);
+        return LeesHoeken(*bewaard, aantal);
+    }
+    db::Dataset& dataset = datamodule.TblTbWorker;
     const rij::Sluiter sluiter(dataset);
     dataset.Open(
         "select DVSECTIE, DVITEM, DFNUMBER2 from TBINITIALISATIE where upper(DvSectie) = :sectie "
         "and ( upper(DVITEM) = :xzw or  upper(DVITEM) = :yzw or  upper(DVITEM) = :xno or  "
         "upper(DVITEM) = :yno)",
         {{"sectie", UpperCase(kPublicatieSectie)},
-         {"xzw", std::string("XCOORDINAATZW")},
-         {"yzw", std::string("YCOORDINAATZW")},
-         {"xno", std::string("XCOORDINAATNO")},
-         {"yno", std::string("YCOORDINAATNO")}});
-    if (dataset.RecordCount() != 4) return false;
+         {"xzw", std::string(kHoekItems[0])},
+         {"yzw", std::string(kHoekItems[1])},
+         {"xno", std::string(kHoekItems[2])},
+         {"yno", std::string(kHoekItems[3])}});
+    return LeesHoeken(dataset, dataset.RecordCount());
+}
 
+bool TCoordinaten::LeesHoeken(db::Dataset& rijen, std::size_t hoekrijen) {
+    // Exactly one row per edge: a doubled edge leaves the box unloaded.
+    if (hoekrijen != kHoekItems.size()) return false;
     const struct {
         std::string_view item;
         double* veld;
@@ -34,18 +58,11 @@ bool TCoordinaten::LeesBox(db::Dataset& dataset) {
                   {"YCOORDINAATZW", &FYZW},
                   {"YCOORDINAATNO", &FYNO}};
     for (const auto& hoek : hoeken) {
-        bool gevonden = false;
-        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-            if (SameText(rij::Tekst(dataset, "DVITEM"), hoek.item)) {
-                *hoek.veld = dataset.FieldByName("DFNUMBER2").AsFloat();
-                gevonden = true;
-                break;
-            }
-        }
-        if (!gevonden) {
+        if (!ZoekInstelling(rijen, hoek.item)) {
             *hoek.veld = 0;
             return false;
         }
+        *hoek.veld = rijen.FieldByName("DFNUMBER2").AsFloat();
     }
     return true;
 }

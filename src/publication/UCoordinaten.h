@@ -19,11 +19,11 @@ inline constexpr std::string_view kStelselRd = "R";     // Dutch national grid, 
 // One object lives for one list call or one detail reader; the box is read once.
 class TCoordinaten {
   public:
-    // Stores the system letter and reads the box through the data module's TblTbWorker.
-    // Database errors propagate (the dataset is closed).
+    // Stores the system letter and reads the box: from the data module's kept settings, else
+    // through its TblTbWorker. Database errors propagate (the dataset is closed).
     void Initialiseer(TdmZaro& datamodule, std::string_view stelsel);
-    // True when all four box edges were found in the settings table; closes `dataset`.
-    bool LeesBox(db::Dataset& dataset);
+    // True when all four box edges were found in the settings table, each once.
+    bool LeesBox(TdmZaro& datamodule);
 
     // The stored text for axis "X" or "Y" as a coordinate; 0 for text that is no 32-bit integer
     // and for any other axis.
@@ -42,6 +42,9 @@ class TCoordinaten {
     bool BoxGeladen() const { return FBoxGeladen; }
 
   private:
+    // The edges from settings rows of which `hoekrijen` are edge rows.
+    bool LeesHoeken(db::Dataset& rijen, std::size_t hoekrijen);
+
     std::string FStelsel{kStelselWgs84};
     double FXZW = 0;
     double FXNO = 0;

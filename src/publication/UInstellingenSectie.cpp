@@ -7,6 +7,34 @@
 
 namespace zr {
 
+namespace {
+
+TInstellingenSectie::Rij RijVan(const db::Dataset& dataset) {
+    return {UpperCase(dataset.FieldByName("DVITEM").AsString()),
+            dataset.FieldByName("DVSTRING").AsString(), dataset.FieldByName("D1LOGIC").AsString(),
+            dataset.FieldByName("DFNUMBER2").AsFloat()};
+}
+
+}  // namespace
+
+void TInstellingenSectie::Laden(TdmZaro& dm, std::string_view sectie,
+                                std::span<const std::string_view> items) {
+    db::Dataset* const bewaard = dm.Instellingen(sectie);
+    if (bewaard == nullptr) {
+        Laden(dm.TblInstel, sectie, items);
+        return;
+    }
+    rijen_.clear();
+    std::vector<std::string> gevraagd;
+    gevraagd.reserve(items.size());
+    for (const std::string_view item : items) gevraagd.push_back(UpperCase(item));
+    for (bewaard->First(); !bewaard->Eof(); bewaard->Next()) {
+        const std::string item = UpperCase(bewaard->FieldByName("DVITEM").AsString());
+        if (std::find(gevraagd.begin(), gevraagd.end(), item) != gevraagd.end())
+            rijen_.push_back(RijVan(*bewaard));
+    }
+}
+
 void TInstellingenSectie::Laden(db::Dataset& dataset, std::string_view sectie,
                                 std::span<const std::string_view> items) {
     rijen_.clear();
@@ -27,12 +55,7 @@ void TInstellingenSectie::Laden(db::Dataset& dataset, std::string_view sectie,
         sql += ")";
         dataset.Close();
         dataset.Open(sql, params);
-        for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-            rijen_.push_back({UpperCase(dataset.FieldByName("DVITEM").AsString()),
-                              dataset.FieldByName("DVSTRING").AsString(),
-                              dataset.FieldByName("D1LOGIC").AsString(),
-                              dataset.FieldByName("DFNUMBER2").AsFloat()});
-        }
+        for (dataset.First(); !dataset.Eof(); dataset.Next()) rijen_.push_back(RijVan(dataset));
     }
 }
 

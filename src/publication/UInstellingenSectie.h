@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/FZaroDatamodule.h"
 #include "platform/db/Dataset.h"
 #include "publication/UMetaRegels.h"
 
@@ -18,6 +19,13 @@ namespace zr {
 // empty text, and as no number.
 class TInstellingenSectie : public TMetaBron {
   public:
+    // From the data module's kept rows of the section where it keeps them (one query for all of
+    // a call's lookups in the section), else as below on its TblInstel.
+    void Laden(TdmZaro& dm, std::string_view sectie, std::span<const std::string_view> items);
+    void Laden(TdmZaro& dm, std::string_view sectie,
+               std::initializer_list<std::string_view> items) {
+        Laden(dm, sectie, std::span(items.begin(), items.size()));
+    }
     // Runs the query on `dataset` (closed again on every path), in statements of at most
     // kItemsPerStatement items; database errors propagate.
     void Laden(db::Dataset& dataset, std::string_view sectie,
@@ -35,13 +43,14 @@ class TInstellingenSectie : public TMetaBron {
     std::optional<double> Getal(
         std::string_view item) const override;  // DFNUMBER2; nullopt without row
 
-  private:
     struct Rij {
         std::string item;  // upper case
         std::string tekst;
         std::string logic;
         double getal = 0.0;
     };
+
+  private:
     const Rij* Zoek(std::string_view item) const;
 
     std::vector<Rij> rijen_;

@@ -50,6 +50,8 @@ void TZaroWorker2::Init() {
     Log(1, "maak datamodule");
     FDatamodule = std::make_unique<TdmZaro>();
     if (FDatamodule->InitDatamodule(*FService)) {
+        // A worker serves one call.
+        FDatamodule->BewaarVoorDeAanroep();
         Log(1, "ok datamodule aangemaakt en connection aanwezig");
     } else {
         Log(1, "fout");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/FZaroDatamodule.h"
+#include "infrastructure/UBexLib.h"
 #include "support/TestDatabase.h"
 
 namespace zr {
@@ -65,13 +66,42 @@ TEST_P(InstellingenTest, KindsAndDefaults) {
         {"RuVo-Publicatielijst", "x' or '1'='1", "S", std::string(), false},
         {"x' or DVITEM = 'DatumOndergrens' or 'a'='", "DatumOndergrens", "S", std::string(), false},
     };
-    for (const auto& c : cases) {
-        dm_.Gevonden = !c.gevonden;
-        EXPECT_EQ(dm_.LeesInitialisatie(c.sectie, c.item, ongewijzigd, c.soort), c.verwacht)
-            << c.sectie << " / " << c.item << " / " << c.soort;
-        EXPECT_EQ(dm_.Gevonden, c.gevonden) << c.sectie << " / " << c.item << " / " << c.soort;
-        EXPECT_FALSE(dm_.TblInstel.Active());
+    // Read an item at a time, and from the sections a call keeps: the same answers.
+    TdmZaro bewaard;
+    ASSERT_TRUE(bewaard.InitDatamodule(db_->Service()));
+    bewaard.BewaarVoorDeAanroep();
+    for (TdmZaro* dm : {&dm_, &bewaard}) {
+        for (const auto& c : cases) {
+            dm->Gevonden = !c.gevonden;
+            EXPECT_EQ(dm->LeesInitialisatie(c.sectie, c.item, ongewijzigd, c.soort), c.verwacht)
+                << c.sectie << " / " << c.item << " / " << c.soort;
+            EXPECT_EQ(dm->Gevonden, c.gevonden) << c.sectie << " / " << c.item << " / " << c.soort;
+            EXPECT_FALSE(dm->TblInstel.Active());
+        }
     }
+}
+
+// A section that cannot be read whole is looked up an item at a time: a row that does not read
+// spoils only its own item, and a missing table reports the single lookup's own error.
+TEST_P(InstellingenTest, KeptSectionsFallBackToSingleLookups) {
+    TdmZaro dm;
+    ASSERT_TRUE(dm.InitDatamodule(db_->Service()));
+    dm.BewaarVoorDeAanroep();
+    if (GetParam() == test::Backend::Postgres) {
+        db_->Exec(
+            "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DDDATUM) values "
+            "('RuVo-Publicatielijst', 'Verre datum', '10000-01-01')");
+        EXPECT_EQ(dm.LeesTekst("RuVo-Publicatielijst", "DatumOndergrens"), "tekst");
+        EXPECT_THROW(dm.LeesDatum("RuVo-Publicatielijst", "Verre datum"), db::DbError);
+    }
+    db_->Exec("drop table TBINITIALISATIE");
+    std::string fout;
+    try {
+        dm.LeesTekst("Programma", "X");
+    } catch (const db::DbError& e) {
+        fout = UpperCase(e.what());
+    }
+    EXPECT_NE(fout.find("UPPER(DVITEM) = :ITEM"), std::string::npos) << fout;
 }
 
 TEST_P(InstellingenTest, TypedShortcuts) {

@@ -240,7 +240,7 @@ TEST_P(Checks, SettingReaders) {
     for (const auto& c : aanvrager) {
         db_.Exec("DELETE FROM TBINITIALISATIE WHERE DVITEM = 'AanvragerPubliceren'");
         Publicatie("AanvragerPubliceren", "L", c.logic);
-        EXPECT_EQ(worker->AanvragerPubliceren(), c.publiceren) << c.logic.value_or("<null>");
+        EXPECT_EQ(Worker()->AanvragerPubliceren(), c.publiceren) << c.logic.value_or("<null>");
     }
 
     const struct {
@@ -250,8 +250,9 @@ TEST_P(Checks, SettingReaders) {
     for (const auto& c : stelsels) {
         db_.Exec("DELETE FROM TBINITIALISATIE WHERE DVSECTIE = 'Programma'");
         ZetInstelling(db_, "Programma", "Coordinaten", "S", c.waarde);
-        EXPECT_EQ(worker->CoordinatenSysteem(), c.stelsel) << c.waarde;
+        EXPECT_EQ(Worker()->CoordinatenSysteem(), c.stelsel) << c.waarde;
     }
+    worker = Worker();
     ASSERT_TRUE(worker->ControleerLijstInvoer("2009-01-01", "2009-01-31"));
     EXPECT_EQ(worker->Stelsel(), "R");
     db_.Exec("DELETE FROM TBINITIALISATIE WHERE DVSECTIE = 'Programma'");
@@ -261,7 +262,24 @@ TEST_P(Checks, SettingReaders) {
     EXPECT_EQ(tweede->Stelsel(), "W");
 
     Publicatie("DatumOndergrens", "D", "2005-06-07");
-    EXPECT_EQ(worker->DatumOndergrens(), *EncodeDate(2005, 6, 7));
+    EXPECT_EQ(Worker()->DatumOndergrens(), *EncodeDate(2005, 6, 7));
+}
+
+// A worker serves one call: it reads each settings section once and keeps what it read, so a
+// change made meanwhile reaches the next call, not the rest of this one. The version row it
+// writes itself is not missed.
+TEST_P(Checks, OneCallReadsItsSettingsOnce) {
+    auto worker = Worker();
+    EXPECT_TRUE(worker->AanvragerPubliceren());
+    Publicatie("AanvragerPubliceren", "L", "F");
+    Publicatie("DatumOndergrens", "D", "2005-06-07");
+    EXPECT_TRUE(worker->AanvragerPubliceren());
+    EXPECT_EQ(worker->DatumOndergrens(), *EncodeDate(1900, 1, 1));
+    EXPECT_FALSE(Worker()->AanvragerPubliceren());
+
+    ASSERT_TRUE(worker->Verbonden().SchrijfVersieRij(kPublicatieSectie, "9.9"));
+    EXPECT_FALSE(worker->AanvragerPubliceren());
+    EXPECT_EQ(worker->Verbonden().LeesTekst(kPublicatieSectie, "Versienummer"), "9.9");
 }
 
 TEST_P(Checks, HouseNumberSettings) {

@@ -76,7 +76,7 @@ constexpr TMetaRegel kRegels[] = {
 void SchrijfDetailMeta(TPublicatieZaroWorker& worker) {
     TXmlBouwer& bouwer = *worker.Parser();
     TInstellingenSectie instellingen;
-    instellingen.Laden(worker.Verbonden().TblInstel, kPublicatieSectie,
+    instellingen.Laden(worker.Verbonden(), kPublicatieSectie,
                        TMetaSchrijver::Items(kRegels));
     TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
     bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());

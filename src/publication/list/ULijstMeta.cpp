@@ -110,7 +110,7 @@ void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
     }
     const std::vector<std::string_view> namen(items.begin(), items.end());
     TInstellingenSectie instellingen;
-    instellingen.Laden(dm.TblInstel, kPublicatieSectie, namen);
+    instellingen.Laden(dm, kPublicatieSectie, namen);
 
     TXMLItem& zoom = bouwer.AddItem(&ouder, "map_zoom_gemeente");
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -137,7 +137,7 @@ void SchrijfLijstMeta(TPublicatieZaroWorker& worker) {
     items.push_back("Categorieen");
     items.push_back(kGemeentes);
     TInstellingenSectie instellingen;
-    instellingen.Laden(dm.TblInstel, kPublicatieSectie, items);
+    instellingen.Laden(dm, kPublicatieSectie, items);
 
     TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
     TMetaSchrijver schrijf(bouwer, meta, instellingen);
