@@ -4,6 +4,7 @@
 #include "infrastructure/ULog.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace zr {
@@ -16,6 +17,15 @@ bool BeginsWithCdata(std::string_view text) {
     return text.size() >= kCdata.size() && SameText(text.substr(0, kCdata.size()), kCdata);
 }
 
+// Whether the writer copies a byte as it is; runs of such bytes are appended whole.
+constexpr std::array<bool, 256> PlainBytes() {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    plain['&'] = plain['<'] = plain['>'] = plain['"'] = plain['\r'] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlain = PlainBytes();
+
 // Appends the text as the writer escapes it, without a copy per element.
 void EscapeInto(std::string_view text, std::string& out) {
     if (BeginsWithCdata(text)) {
@@ -23,6 +33,13 @@ void EscapeInto(std::string_view text, std::string& out) {
         return;
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t end = i;
+        while (end < text.size() && kPlain[static_cast<unsigned char>(text[end])]) ++end;
+        if (end > i) {
+            out.append(text.data() + i, end - i);
+            i = end - 1;
+            continue;
+        }
         const char c = text[i];
         switch (c) {
             case '&':
@@ -37,16 +54,13 @@ void EscapeInto(std::string_view text, std::string& out) {
             case '"':
                 out += "&quot;";
                 break;
-            case '\r':
+            default:  // '\r'
                 if (i + 1 < text.size() && text[i + 1] == '\n') {
                     out += "<br/>";
                     ++i;
                 } else {
                     out += c;
                 }
-                break;
-            default:
-                out += c;
         }
     }
 }

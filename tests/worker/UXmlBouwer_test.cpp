@@ -86,6 +86,8 @@ TEST(TXmlBouwer, CreateDocumentStartsAfresh) {
 TEST(TXmlBouwer, EscapeElementText) {
     EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f\r\ng"), "a&amp;b&lt;c&gt;d&quot;e'f<br/>g");
     EXPECT_EQ(EscapeElementText("<![CDATA["), "<![CDATA[");
+    EXPECT_EQ(EscapeElementText("\r\n\r\nab\r"), "<br/><br/>ab\r");
+    EXPECT_EQ(EscapeElementText("\xC3\xA9&\xE9"), "\xC3\xA9&amp;\xE9");
     EXPECT_EQ(EscapeElementText("<![CDATA"), "&lt;![CDATA");
 }
 

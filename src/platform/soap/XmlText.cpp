@@ -1,5 +1,7 @@
 #include "platform/soap/XmlText.h"
 
+#include <array>
+
 namespace zr::soap {
 
 namespace {
@@ -51,6 +53,18 @@ void AppendUtf8(std::string& out, char16_t c) {
     }
 }
 
+// Whether a byte goes out as it is: printable ASCII but the markup characters, and in text (not
+// in attributes) tab, line feed and the double quote. Runs of these are copied whole.
+constexpr std::array<bool, 256> PlainBytes(bool attribute) {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+    plain['&'] = plain['<'] = plain['>'] = false;
+    plain['"'] = plain['\t'] = plain['\n'] = !attribute;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainInText = PlainBytes(false);
+constexpr std::array<bool, 256> kPlainInAttribute = PlainBytes(true);
+
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view text) {
@@ -99,8 +113,16 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+    const std::array<bool, 256>& plain = attribute ? kPlainInAttribute : kPlainInText;
     out.reserve(out.size() + text.size());
     for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = pos;
+        while (end < text.size() && plain[static_cast<unsigned char>(text[end])]) ++end;
+        if (end > pos) {
+            out.append(text.data() + pos, end - pos);
+            pos = end;
+            continue;
+        }
         const std::size_t length = Utf8SequenceLength(text, pos);
         if (length == 0) {
             out += kReplacement;

@@ -29,6 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"crlf", "a\r\nb", "a&#13;\nb", "a&#13;&#10;b"},
         EscapeCase{"tab", "a\tb", "a\tb", "a&#9;b"},
         EscapeCase{"apostrophe", "it's", "it's", "it's"},
+        // Plain runs of every length between the characters that need a hand.
+        EscapeCase{"mixedRuns", "<x\"y\xC3\xA9z&\x7F\n>", "&lt;x\"y\xC3\xA9z&amp;\x7F\n&gt;",
+                   "&lt;x&quot;y\xC3\xA9z&amp;\x7F&#10;&gt;"},
         EscapeCase{"utf8Kept", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
                    "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         EscapeCase{"controlReplaced",
