@@ -3,6 +3,7 @@
 #include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
+#include "data/UObjVooraf.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -11,11 +12,14 @@ namespace {
 constexpr std::string_view kItemStap = "Stap Milieu Ontwerpbesluit";
 }  // namespace
 
+std::string TObjMilieuverg::StapOntwerpbesluit(TdmZaro& datamodule, TOpzoekCache* cache) {
+    return Onthoud(cache, "instelling", kItemStap,
+                   [&] { return UpperCase(datamodule.LeesTekst(kPublicatieSectie, kItemStap)); });
+}
+
 void TObjMilieuverg::Koppel(TdmZaro& datamodule) {
     TObjBouwverg::Koppel(datamodule);
-    FStapOntwerpbesluit = Onthoud(FCache, "instelling", kItemStap, [&] {
-        return UpperCase(datamodule.LeesTekst(kPublicatieSectie, kItemStap));
-    });
+    FStapOntwerpbesluit = StapOntwerpbesluit(datamodule, FCache);
 }
 
 void TObjMilieuverg::Lees(const db::Dataset& dataset, std::string_view module,
@@ -50,14 +54,14 @@ DateTime TObjMilieuverg::LeesOntwerpbesluitdatum(long long sleutel) {
 }
 
 DateTime TObjMilieuverg::LeesStapDatum(long long sleutel) {
-    db::Dataset& query = FDatamodule->TblTemp;
-    const rij::Sluiter sluiter(query);
-    query.Open("Select DdAfgehandeld from tbtermijnbewstappen where " +
-                   std::string(Module('M').moduleSleutel) +
-                   " = :key and Upper(DvTermijnOmschrijving) = :stap order by DNKEY",
-               {{"key", sleutel}, {"stap", FStapOntwerpbesluit}});
-    if (query.IsEmpty()) return DateTime{};
-    return rij::Datum(query, "DdAfgehandeld");
+    TVooraf eigen;
+    const auto* gevonden =
+        FVooraf != nullptr ? FVooraf->ZoekStapDatum(FStapOntwerpbesluit, sleutel) : nullptr;
+    if (gevonden == nullptr) {
+        eigen.LeesStapDatums(FDatamodule->TblTemp, FStapOntwerpbesluit, {sleutel});
+        gevonden = eigen.ZoekStapDatum(FStapOntwerpbesluit, sleutel);
+    }
+    return gevonden->value_or(DateTime{});
 }
 
 }  // namespace zr

@@ -6,6 +6,7 @@
 #include "data/UModule.h"
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjRij.h"
+#include "data/UObjVooraf.h"
 
 namespace zr {
 
@@ -37,20 +38,13 @@ void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
             return;
         }
     }
-    std::vector<std::string> gelezen;
-    db::Dataset& query = FDatamodule->TblTemp;
-    const rij::Sluiter sluiter(query);
-    query.Open(
-        "select dvipmactiviteit from TbToestemmingen, TbSrtToestemming "
-        "where TbToestemmingen.DnKeySrtToestemming = TbSrtToestemming.DnKey "
-        "and TbToestemmingen." +
-            std::string(Module('W').moduleSleutel) +
-            " = :key and TbSrtToestemming.DvIpmactiviteit is not null"
-            " order by TbToestemmingen.DnKey",
-        {{"key", sleutel}});
-    for (query.First(); !query.Eof(); query.Next()) {
-        gelezen.push_back(rij::Tekst(query, "DvIpmactiviteit"));
+    TVooraf eigen;
+    const auto* gevonden = FVooraf != nullptr ? FVooraf->ZoekIpmActiviteiten(sleutel) : nullptr;
+    if (gevonden == nullptr) {
+        eigen.LeesIpmActiviteiten(FDatamodule->TblTemp, {sleutel});
+        gevonden = eigen.ZoekIpmActiviteiten(sleutel);
     }
+    std::vector<std::string> gelezen = *gevonden;
     FIpmActiviteiten->insert(FIpmActiviteiten->end(), gelezen.begin(), gelezen.end());
     if (FCache != nullptr) FCache->BewaarIpmActiviteiten(sleutel, std::move(gelezen));
 }

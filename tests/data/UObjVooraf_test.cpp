@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data/UObjBouwverg.h"
+#include "data/UObjMilieuverg.h"
+#include "data/UObjOmgevingsverg.h"
 #include "data/UObjPerceeladres.h"
 #include "support/ZaakDbTest.h"
 
@@ -101,6 +103,56 @@ TEST_P(VoorafTest, ApplicationInfoBelongsToOneModuleCode) {
     vooraf.LeesAanvraagInfo(Dm().TblTemp, "C", {1});
     EXPECT_EQ(vooraf.ZoekAanvraagInfo("B", 1), nullptr);
     EXPECT_EQ(Info("C", 1, &vooraf), "OLO-C||Horeca||false");
+}
+
+// The first step by key, not by date; a first step without a date gives no date.
+TEST_P(VoorafTest, StepDatesAndActivitiesReadBeforehandEqualTheirOwnLookups) {
+    Exec(
+        "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEY, DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING, "
+        "DDAFGEHANDELD) VALUES (1, 1, 'Ontwerp', '2009-04-01'), (2, 1, 'ontwerp', '2009-03-01'), "
+        "(3, 2, 'Ontwerp', NULL), (4, 2, 'Ontwerp', '2009-05-01'), (5, 3, 'Besluit', "
+        "'2009-06-01')");
+    Exec(
+        "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVOMSCHRIJVING, DVIPMACTIVITEIT) VALUES "
+        "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
+    Exec(
+        "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
+        "VALUES (2, 1, 2), (1, 1, 1), (3, 2, 3), (4, 3, 1)");
+    const std::vector<long long> sleutels{1, 2, 3, 4, 1};
+    TVooraf vooraf;
+    vooraf.LeesStapDatums(Dm().TblTemp, "ONTWERP", sleutels);
+    vooraf.LeesIpmActiviteiten(Dm().TblTemp, sleutels);
+    EXPECT_FALSE(Dm().TblTemp.Active());
+    const auto datum = [this](long long sleutel, const TVooraf* metVooraf) {
+        TObjMilieuverg zaak;
+        zaak.Koppel(Dm());
+        zaak.ZetVooraf(metVooraf);
+        zaak.FStapOntwerpbesluit = "ONTWERP";
+        return zaak.LeesOntwerpbesluitdatum(sleutel);
+    };
+    const auto activiteiten = [this](long long sleutel, const TVooraf* metVooraf) {
+        TObjOmgevingsverg zaak;
+        zaak.Koppel(Dm());
+        zaak.ZetVooraf(metVooraf);
+        zaak.LeesIpmActiviteiten(sleutel);
+        return *zaak.FIpmActiviteiten;
+    };
+    for (const long long sleutel : sleutels) {
+        SCOPED_TRACE(sleutel);
+        ASSERT_NE(vooraf.ZoekStapDatum("ONTWERP", sleutel), nullptr);
+        ASSERT_NE(vooraf.ZoekIpmActiviteiten(sleutel), nullptr);
+        EXPECT_EQ(datum(sleutel, &vooraf), datum(sleutel, nullptr));
+        EXPECT_EQ(activiteiten(sleutel, &vooraf), activiteiten(sleutel, nullptr));
+    }
+    EXPECT_EQ(datum(1, &vooraf), *EncodeDate(2009, 4, 1));
+    EXPECT_TRUE(datum(2, &vooraf).IsZero());
+    EXPECT_TRUE(datum(3, &vooraf).IsZero());
+    EXPECT_EQ(activiteiten(1, &vooraf), (std::vector<std::string>{"bouwen", "kappen"}));
+    EXPECT_TRUE(activiteiten(2, &vooraf).empty());
+    EXPECT_EQ(activiteiten(3, &vooraf), (std::vector<std::string>{"bouwen"}));
+    // Dates read for one step name say nothing about another.
+    EXPECT_EQ(vooraf.ZoekStapDatum("BESLUIT", 3), nullptr);
+    EXPECT_EQ(vooraf.ZoekIpmActiviteiten(5), nullptr);
 }
 
 ZR_DB_TEST_SUITE(VoorafTest);

@@ -39,6 +39,10 @@ class Dataset {
     }
     // Positions on the last row (Eof stays false unless the set is empty).
     void Last() { row_ = rowCount_ == 0 ? 0 : rowCount_ - 1; }
+    // The current row's number from 0; RecordCount() once past the end.
+    std::size_t RecNo() const { return row_; }
+    // Positions on row `row` as RecNo() numbers it; a number past the last row gives Eof.
+    void MoveTo(std::size_t row) { row_ = row < rowCount_ ? row : rowCount_; }
     bool Eof() const { return row_ >= rowCount_; }
     bool Bof() const { return row_ == 0; }
     bool IsEmpty() const { return rowCount_ == 0; }

@@ -7,13 +7,16 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "data/SqlDelen.h"
 #include "data/UModule.h"
+#include "data/UObjMilieuverg.h"
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"
+#include "publication/list/UProcedureStappen.h"
 #include "worker/UPublicatieZaroWorker.h"
 
 namespace zr {
@@ -124,6 +127,33 @@ long long SleutelOf0(const db::Dataset& dataset, std::string_view kolom) {
     return veld.IsNull() ? 0 : veld.AsInteger();
 }
 
+// The keys of the rows as SleutelOf0 reads them, up to the first row whose key does not
+// convert: the walk over the rows fails there, and only the rows before it may be looked up
+// beforehand. The dataset goes back to its first row.
+std::vector<long long> SleutelsTotFout(db::Dataset& dataset, std::string_view kolom) {
+    std::vector<long long> sleutels;
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        try {
+            sleutels.push_back(SleutelOf0(dataset, kolom));
+        } catch (const db::ConversionError&) {
+            break;
+        }
+    }
+    dataset.First();
+    return sleutels;
+}
+
+// The keys, each once, for which `bekend` is false.
+template <class Bekend>
+std::vector<long long> Onbekend(const std::vector<long long>& sleutels, Bekend&& bekend) {
+    std::vector<long long> uit;
+    std::unordered_set<long long> gezien;
+    for (const long long sleutel : sleutels) {
+        if (!bekend(sleutel) && gezien.insert(sleutel).second) uit.push_back(sleutel);
+    }
+    return uit;
+}
+
 }  // namespace
 
 void TObjaanvragen::SelecteerAanvragen(TdmZaro& dm, std::string_view stelsel, DateTime van,
@@ -225,10 +255,14 @@ void TObjaanvragen::SelecteerModule(const TModule& module) {
 void TObjaanvragen::KoppelSoorten(std::string_view soortveld, char module, std::string_view tekst,
                                   char categorie) {
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
-    for (; !zaken.Eof(); zaken.Next()) {
-        const std::size_t aantal = FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld));
-        for (std::size_t i = 0; i < aantal; ++i) VoegAanvraagToe(module, tekst, categorie);
-    }
+    for (; !zaken.Eof(); zaken.Next()) VoegZichtbaarToe(soortveld, module, tekst, categorie);
+}
+
+void TObjaanvragen::VoegZichtbaarToe(std::string_view soortveld, char module,
+                                     std::string_view tekst, char categorie) {
+    const db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    const std::size_t aantal = FSoorten.AantalZichtbaar(rij::Tekst(zaken, soortveld));
+    for (std::size_t i = 0; i < aantal; ++i) VoegAanvraagToe(module, tekst, categorie);
 }
 
 bool TObjaanvragen::SoortGepubliceerd(std::string_view soortveld) const {
@@ -265,8 +299,40 @@ void TObjaanvragen::LeesVooraf(char letter) {
     }
     zaken.First();
     if (percelen.empty() && zaaksleutels.empty()) return;
-    FVooraf.LeesLokaties(FDatamodule->TblTemp, percelen);
-    FVooraf.LeesAanvraagInfo(FDatamodule->TblTemp, module.aanvraagModule, zaaksleutels);
+    db::Dataset& temp = FDatamodule->TblTemp;
+    FVooraf.LeesLokaties(temp, percelen);
+    FVooraf.LeesAanvraagInfo(temp, module.aanvraagModule, zaaksleutels);
+    // What the case records of this module look up per case besides; a case listed under an
+    // earlier query of this call has it in the call's cache already.
+    if (letter == 'M') {
+        const std::string stap = TObjMilieuverg::StapOntwerpbesluit(*FDatamodule, &FCache);
+        if (!Trim(stap).empty())
+            FVooraf.LeesStapDatums(temp, stap, Onbekend(zaaksleutels, [&](long long sleutel) {
+                                       return FCache.ZoekOntwerpbesluitdatum(stap, sleutel) !=
+                                              nullptr;
+                                   }));
+    }
+    if (letter == 'W')
+        FVooraf.LeesIpmActiviteiten(temp, Onbekend(zaaksleutels, [&](long long sleutel) {
+                                        return FCache.ZoekIpmActiviteiten(sleutel) != nullptr;
+                                    }));
+}
+
+std::unordered_map<long long, std::vector<std::size_t>> TObjaanvragen::OpenZaken(
+    const TModule& module, const std::vector<long long>& sleutels, std::string_view suffix,
+    const db::Params& suffixParams) {
+    std::unordered_map<long long, std::vector<std::size_t>> rijen;
+    const std::vector<long long> uniek =
+        Onbekend(sleutels, [](long long /*sleutel*/) { return false; });
+    if (uniek.empty()) return rijen;
+    db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
+    zaken.Open("Select * from " + std::string(module.zaakView) + " where " +
+                   InLijst("DnKey", uniek) + FGemeente.sql + std::string(suffix),
+               Parameters(false, suffixParams));
+    for (; !zaken.Eof(); zaken.Next()) rijen[rij::Geheel(zaken, "DNKEY")].push_back(zaken.RecNo());
+    zaken.First();
+    LeesVooraf(module.letter);
+    return rijen;
 }
 
 void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char categorie,
@@ -300,9 +366,6 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
     const std::vector<long long> procedures = GepubliceerdeProcedures(module.letter);
     if (procedures.empty()) return;
     const std::string sleutelkolom(module.moduleSleutel);
-    const std::string stappen = "select DnKeyOrgProcedure from TBTermijnBewStappen where " +
-                                sleutelkolom + " = :Sleutel and " +
-                                InLijst("DnKeyOrgProcedure", procedures) + " order by DNKEY";
     const std::string zaakQuery = "Select * from " + std::string(module.zaakView) +
                                   " where DDPUBLPROC >= :DatumVan and DDPUBLPROC <= :DatumTm ";
     const std::string soortConditie = " and " + std::string(module.soortKolom) + " = :Soort";
@@ -315,51 +378,24 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
         zaken.Open(zaakQuery + FGemeente.sql + soortConditie + " order by DDONTVANGSTDATUM, DNKEY",
                    Parameters(true, {{"Soort", kind->Sleutel}}));
         LeesVooraf(module.letter);
+        TProcedureStappen stappen;
+        stappen.LeesHuidig(FDatamodule->TblTemp, sleutelkolom, SleutelsTotFout(zaken, "DNKEY"));
+        stappen.LeesGepubliceerd(FDatamodule->TblTemp, sleutelkolom, procedures);
         for (; !zaken.Eof(); zaken.Next()) {
             const long long sleutel = rij::Geheel(zaken, "DNKEY");
-            const long long huidig = HuidigeProcedure(sleutel, sleutelkolom);
-            std::string naam;
-            if (ProcedureGepubliceerd(stappen, {{"Sleutel", sleutel}}, huidig, naam))
-                VoegAanvraagToe(module.letter, module.procedureTekst, 'P', naam);
+            std::optional<long long> procedure;
+            if (stappen.Huidig(sleutel) == 0 || !stappen.Gepubliceerd(sleutel, procedure)) continue;
+            VoegAanvraagToe(module.letter, module.procedureTekst, 'P',
+                            procedure ? ProcedureNaam(*procedure) : std::string());
         }
         FVooraf.Leeg();
     }
 }
 
 long long TObjaanvragen::HuidigeProcedure(long long sleutel, std::string_view sleutelkolom) {
-    db::Dataset& temp = FDatamodule->TblTemp;
-    const rij::Sluiter sluiter(temp);
-    const std::string begin =
-        std::string("select * from TbTermijnbewStappen where ").append(sleutelkolom) +
-        " = :Sleutel";
-    long long huidig = 0;
-    if (OpenQuery(temp,
-                  begin + " and ddafgehandeld is null  and DlIngebruik = :Ingebruik and "
-                          "dvvoorwaardejn = :Voorwaarde order by dddeadline, DNKEY",
-                  {{"Sleutel", sleutel},
-                   {"Ingebruik", std::string("T")},
-                   {"Voorwaarde", std::string("N")}}) &&
-        !temp.IsEmpty())
-        huidig = SleutelOf0(temp, "DnKeyOrgProcedure");
-    if (huidig == 0 &&
-        OpenQuery(temp, begin + " and ddafgehandeld is not null  order by dnvolgnr desc, DNKEY",
-                  {{"Sleutel", sleutel}}) &&
-        !temp.IsEmpty())
-        huidig = SleutelOf0(temp, "DnKeyOrgProcedure");
-    return huidig;
-}
-
-bool TObjaanvragen::ProcedureGepubliceerd(const std::string& statement, const db::Params& params,
-                                          long long huidig, std::string& naam) {
-    naam.clear();
-    if (huidig == 0) return false;
-    db::Dataset& temp = FDatamodule->TblTemp;
-    const rij::Sluiter sluiter(temp);
-    temp.Open(statement, params);
-    if (temp.IsEmpty()) return false;
-    const db::Field procedure = temp.FieldByName("DnKeyOrgProcedure");
-    if (!procedure.IsNull()) naam = ProcedureNaam(procedure.AsInteger());
-    return true;
+    TProcedureStappen stappen;
+    stappen.LeesHuidig(FDatamodule->TblTemp, sleutelkolom, {sleutel});
+    return stappen.Huidig(sleutel);
 }
 
 std::string TObjaanvragen::ProcedureNaam(long long sleutel) {
@@ -394,17 +430,19 @@ void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string
                      zaakkolom +
                      " is not null and Upper(DvTermijnOmschrijving) = :Stap order by DNKEY",
                  {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
+    // The cases of all steps in one query, then the steps in their order: a case with two
+    // steps is listed twice, a step whose case the filter leaves out adds nothing.
+    const auto rijen = OpenZaken(milieu, SleutelsTotFout(stappen, zaakkolom), suffix, suffixParams);
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (; !stappen.Eof(); stappen.Next()) {
-        zaken.Open("Select * from " + std::string(milieu.zaakView) + " where DnKey = :Sleutel" +
-                       FGemeente.sql + std::string(suffix),
-                   Parameters(false, [&] {
-                       db::Params extra{{"Sleutel", rij::Geheel(stappen, zaakkolom)}};
-                       extra.insert(extra.end(), suffixParams.begin(), suffixParams.end());
-                       return extra;
-                   }()));
-        KoppelSoorten(milieu.soortKolom, 'M', tekst, categorie);
+        const auto zaak = rijen.find(rij::Geheel(stappen, zaakkolom));
+        if (zaak == rijen.end()) continue;
+        for (const std::size_t nummer : zaak->second) {
+            zaken.MoveTo(nummer);
+            VoegZichtbaarToe(milieu.soortKolom, 'M', tekst, categorie);
+        }
     }
+    FVooraf.Leeg();
 }
 
 void TObjaanvragen::SelecteerToestemmingen() {
@@ -418,17 +456,20 @@ void TObjaanvragen::SelecteerToestemmingen() {
                            ":DatumVan and DDPUBLPROC <= :DatumTm order by DDPUBLPROC, " +
                            zaakkolom,
                        {{"DatumVan", FVan}, {"DatumTm", FTotMet}});
+    // As for the environment steps; a consent looks at the first row of its case only.
+    const auto rijen = OpenZaken(omgeving, SleutelsTotFout(toestemmingen, zaakkolom), "", {});
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (; !toestemmingen.Eof(); toestemmingen.Next()) {
-        zaken.Open("Select * from " + std::string(omgeving.zaakView) + " where DnKey = :Sleutel" +
-                       FGemeente.sql,
-                   Parameters(false, {{"Sleutel", SleutelOf0(toestemmingen, zaakkolom)}}));
+        const auto zaak = rijen.find(SleutelOf0(toestemmingen, zaakkolom));
+        if (zaak == rijen.end()) continue;
+        zaken.MoveTo(zaak->second.front());
         if (!SoortGepubliceerd(omgeving.soortKolom)) continue;
         VoegAanvraagToe(
             'W', "Procedures", 'P',
             Utf8Left(rij::Tekst(toestemmingen, "DvToestemmingNaam"), kToestemmingNaamLengte),
             "Vrijstelling bestemmingsplan");
     }
+    FVooraf.Leeg();
 }
 
 }  // namespace zr

@@ -38,12 +38,9 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // True when a visible kind matches the current case row's kind column.
     bool SoortGepubliceerd(std::string_view soortveld) const;
     // The procedure of the case's open step with the earliest deadline, else of its finished
-    // step with the highest sequence number; 0 when there is none or the query fails.
+    // step with the highest sequence number; 0 when there is none or the query fails. The list
+    // reads the same for all cases of a query at once (TProcedureStappen).
     long long HuidigeProcedure(long long sleutel, std::string_view sleutelkolom);
-    // True when `huidig` is not 0 and the statement (on TblTemp) returns a row; `naam` receives
-    // the name of that row's procedure.
-    bool ProcedureGepubliceerd(const std::string& statement, const db::Params& params,
-                               long long huidig, std::string& naam);
     // From now on every `partij` new entries go to `afnemer` instead of staying here, so a
     // long selection never holds all its entries at once; the last, shorter batch stays for
     // the caller to take.
@@ -63,6 +60,15 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // Reads the per-case lookups of the open case query's publishable rows beforehand, then
     // goes back to its first row.
     void LeesVooraf(char module);
+    // Opens the module's case view for all `sleutels` in one query, with the municipality filter
+    // and `suffix`, and reads its lookups beforehand: the row numbers of each key, in the order
+    // the database returned them. Opens nothing for no keys.
+    std::unordered_map<long long, std::vector<std::size_t>> OpenZaken(
+        const TModule& module, const std::vector<long long>& sleutels, std::string_view suffix,
+        const db::Params& suffixParams);
+    // The entries of the current case row, one per visible kind that matches its kind column.
+    void VoegZichtbaarToe(std::string_view soortveld, char module, std::string_view tekst,
+                          char categorie);
 
     std::unique_ptr<TCoordinaten> FCoordinaten;  // only while SelecteerAanvragen runs
     TGemeenteFilter FGemeente;

@@ -137,6 +137,15 @@ TEST_P(DatasetTest, NavigationAndRecordCount) {
     ds_.Last();
     EXPECT_FALSE(ds_.Eof());
     EXPECT_EQ(ds_.FieldByName("DNKEY").AsInteger(), 3);
+    // A row number taken while walking brings the walk back to that row.
+    EXPECT_EQ(ds_.RecNo(), 2u);
+    ds_.MoveTo(1);
+    EXPECT_EQ(ds_.FieldByName("DNKEY").AsInteger(), 2);
+    ds_.Next();
+    EXPECT_EQ(ds_.RecNo(), 2u);
+    ds_.MoveTo(7);
+    EXPECT_TRUE(ds_.Eof());
+    EXPECT_EQ(ds_.RecNo(), 3u);
 
     ds_.Open("select DNKEY from T_DS where DNKEY > 10");
     EXPECT_TRUE(ds_.IsEmpty());

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/DateTime.h"
 #include "publication/list/LijstTestDb.h"
+#include "support/StatementLog.h"
 
 namespace zr::test {
 namespace {
@@ -131,6 +133,108 @@ class SelectieTest : public ZaakDbTest {
         Horeca(7, 4, {{"DDAANVRAAGDATUM", D("2024-03-06")}});
         Horeca(8, 4, {{"DDAANVRAAGDATUM", D("2024-03-07")}, {"DNKEYPERCEELADRESSEN", "10"}});
     }
+
+    // Environment cases 1, 2 and 3 (another municipality) with decision steps in step order
+    // for cases 2, 1, 2, 3, 99 (no such case) and one without a case key; case 1 has two
+    // draft-decision steps in the period, case 2 one without a date before one outside it.
+    void VulMilieuStappen() const {
+        Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
+        Instelling("Stap Milieu Besluit", "Besluit verzonden");
+        Instelling("Stap Milieu Ontwerpbesluit", "Ontwerp ter inzage");
+        Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"}, {"DNXCOORDINAAT", "155000"}});
+        Insert("VWFRMALLEAANVRAGEN",
+               {{"DNKEYMODULE", "2"}, {"DVMODULE", Q("E")}, {"DVSTATUS", Q("twee")}});
+        Milieu(1, 3, "Vergunning", {{"DVGEMCODE", Q("0363")}, {"DNKEYPERCEELADRESSEN", "10"}});
+        Milieu(2, 3, "Vergunning", {{"DVGEMCODE", Q("0363")}});
+        Milieu(3, 3, "Vergunning", {{"DVGEMCODE", Q("0999")}});
+        const auto stap = [this](int sleutel, const char* zaak, const char* naam,
+                                 const std::string& datum) {
+            Stap(sleutel, {{"DNKEYMILVERGUNNINGEN", zaak},
+                           {"DVTERMIJNOMSCHRIJVING", Q(naam)},
+                           {"DDAFGEHANDELD", datum}});
+        };
+        stap(1, "2", "Besluit verzonden", D("2024-03-20"));
+        stap(2, "1", "BESLUIT VERZONDEN", D("2024-03-05"));
+        stap(3, "2", "Besluit verzonden", D("2024-03-06"));
+        stap(4, "3", "Besluit verzonden", D("2024-03-07"));
+        stap(5, "99", "Besluit verzonden", D("2024-03-08"));
+        stap(6, "NULL", "Besluit verzonden", D("2024-03-09"));
+        stap(7, "1", "Ontwerp ter inzage", D("2024-03-20"));
+        stap(8, "1", "Ontwerp ter inzage", D("2024-03-10"));
+        stap(9, "2", "Ontwerp ter inzage", "NULL");
+        stap(10, "2", "Ontwerp ter inzage", D("2024-02-01"));
+    }
+
+    // Planning case 1 (also applied for in the period) and 2 with consents in the order 2, 1,
+    // 1; case 3 of another municipality, a consent of no case and one without a case key. Case
+    // 1 has two IPM activities, case 2 a consent without one.
+    void VulToestemmingen() const {
+        Soort("TBSOORTOMGVERG", "5", "Regulier", "T", "DNKEY", {{"DVSOORTPROC", Q("R")}});
+        Omgeving(1, 5, "R", {{"DVGEMCODE", Q("0363")}, {"DDPUBLAANVRG", D("2024-03-05")}});
+        Omgeving(2, 5, "R", {{"DVGEMCODE", Q("0363")}});
+        Omgeving(3, 5, "R", {{"DVGEMCODE", Q("0999")}});
+        const auto toestemming = [this](const char* zaak, const char* naam, const char* datum) {
+            Insert("VWTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", zaak},
+                                       {"DVTOESTEMMINGNAAM", Q(naam)},
+                                       {"DDPUBLPROC", D(datum)}});
+        };
+        toestemming("1", "Eerste", "2024-03-12");
+        toestemming("2", "Tweede", "2024-03-11");
+        toestemming("3", "Elders", "2024-03-12");
+        toestemming("NULL", "Zonder", "2024-03-12");
+        toestemming("1", "Nogmaals", "2024-03-13");
+        toestemming("99", "Weg", "2024-03-14");
+        Exec(
+            "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVOMSCHRIJVING, DVIPMACTIVITEIT) VALUES "
+            "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
+        Exec(
+            "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
+            "VALUES (2, 1, 2), (1, 1, 1), (3, 2, 3)");
+    }
+
+    // Building cases whose current procedure comes from the open step with the earliest
+    // deadline (1, and 6 where that step names none), else from the handled step with the
+    // highest sequence number (2, and 7 where that step names none); 3 has no steps, 4 only an
+    // unpublished procedure, 5 lies in another municipality.
+    void VulProcedures() const {
+        Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+        Procedure(50, 9, "Afwijken", "B");
+        Procedure(51, 8, "Intern", "B", "F");
+        Procedure(52, 7, "Kappen", "B");
+        for (int zaak = 1; zaak <= 7; ++zaak)
+            Bouw(zaak, 1,
+                 {{"DDPUBLPROC", D("2024-03-03")},
+                  {"DDONTVANGSTDATUM", D("2024-02-0" + std::to_string(8 - zaak))},
+                  {"DVGEMCODE", Q(zaak == 5 ? "0999" : "0363")}});
+        const auto open = [this](int sleutel, int zaak, const char* procedure,
+                                 const char* deadline) {
+            Stap(sleutel, {{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
+                           {"DNKEYORGPROCEDURE", procedure},
+                           {"DDDEADLINE", D(deadline)},
+                           {"DLINGEBRUIK", Q("T")},
+                           {"DVVOORWAARDEJN", Q("N")}});
+        };
+        const auto klaar = [this](int sleutel, int zaak, const char* procedure, int volgnr) {
+            Stap(sleutel, {{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
+                           {"DNKEYORGPROCEDURE", procedure},
+                           {"DNVOLGNR", std::to_string(volgnr)},
+                           {"DDAFGEHANDELD", D("2024-01-01")}});
+        };
+        open(21, 1, "52", "2024-04-10");
+        open(22, 1, "51", "2024-04-01");
+        klaar(23, 2, "50", 1);
+        klaar(24, 2, "51", 2);
+        open(25, 2, "NULL", "2024-04-01");
+        klaar(26, 4, "51", 1);
+        klaar(27, 5, "50", 1);
+        open(28, 6, "50", "2024-05-01");
+        open(29, 6, "NULL", "2024-04-01");
+        klaar(30, 7, "NULL", 2);
+        klaar(31, 7, "50", 1);
+    }
+
+    // Each entry against the same case read on its own, every object looking up its one key.
+    void VergelijkMetEenZaakAlleen();
 
     std::unique_ptr<TObjaanvragen> aanvragen_;
 };
@@ -568,9 +672,42 @@ std::string Velden(const TObjPerceeladres& a, const TObjBouwverg& z) {
                                     &z.FDmsZaakcode,
                                     &z.FInrichtingnaam})
         uit += *veld + "|";
+    if (z.FIpmActiviteiten)
+        for (const std::string& activiteit : *z.FIpmActiviteiten) uit += activiteit + ",";
     return uit + std::to_string(z.FSleutel) + "|" + std::to_string(z.FOntvangstdatum.days) + "|" +
            std::to_string(z.FBesluitdatum.days) + "|" +
            std::to_string(z.FOntwerpbesluitdatum.days) + "|" + (z.FHeeftBezwaarBeroep ? "T" : "F");
+}
+
+void SelectieTest::VergelijkMetEenZaakAlleen() {
+    TCoordinaten coordinaten;
+    coordinaten.Initialiseer(Dm(), "R");
+    for (const auto& verzoek : aanvragen_->Verzoeken()) {
+        const TObjBouwverg& zaak = *verzoek->FVergunning;
+        SCOPED_TRACE(zaak.FModule + zaak.FCategorie + std::to_string(zaak.FSleutel));
+        const TModule& module = Module(zaak.FModule.front());
+        const std::string tekst = zaak.FCategorie == "A"   ? "Aanvragen"
+                                  : zaak.FCategorie == "V" ? "Besluiten verleend"
+                                  : zaak.FCategorie == "M" ? "Meldingen"
+                                  : module.procedureTekst.empty()
+                                      ? "Procedures"
+                                      : std::string(module.procedureTekst);
+        const db::Dataset& rij = Rij(std::string(module.zaakView), zaak.FSleutel);
+        TObjPerceeladres adres(module);
+        adres.Koppel(Dm());
+        adres.Lees(rij);
+        coordinaten.ZetPerceeladres(adres);
+        const std::unique_ptr<TObjBouwverg> alleen = module.maakZaak();
+        alleen->Koppel(Dm());
+        alleen->Lees(rij, zaak.FModule, tekst);
+        // The name of a published procedure or consent replaces the kind; the entry lists of
+        // the tests check those names.
+        if (zaak.FCategorie == "P") {
+            alleen->FSoortVergunning = zaak.FSoortVergunning;
+            alleen->FIpmType = zaak.FIpmType;
+        }
+        EXPECT_EQ(Velden(adres, *alleen), Velden(*verzoek->FPerceeladres, zaak));
+    }
 }
 
 // The list reads the lookups of a case query's cases beforehand; the same case read on its own,
@@ -579,23 +716,75 @@ TEST_P(SelectieTest, ReadAheadAndSingleKeyLookupsGiveTheSameEntry) {
     VulLokatiesEnInfo();
     Selecteer("BH", "AV");
     ASSERT_EQ(aanvragen_->Verzoeken().size(), 7u);
-    TCoordinaten coordinaten;
-    coordinaten.Initialiseer(Dm(), "R");
-    for (const auto& verzoek : aanvragen_->Verzoeken()) {
-        const TObjBouwverg& zaak = *verzoek->FVergunning;
-        SCOPED_TRACE(zaak.FModule + zaak.FCategorie + std::to_string(zaak.FSleutel));
-        const TModule& module = Module(zaak.FModule.front());
-        const db::Dataset& rij = Rij(std::string(module.zaakView), zaak.FSleutel);
-        TObjPerceeladres adres(module);
-        adres.Koppel(Dm());
-        adres.Lees(rij);
-        coordinaten.ZetPerceeladres(adres);
-        const std::unique_ptr<TObjBouwverg> alleen = module.maakZaak();
-        alleen->Koppel(Dm());
-        alleen->Lees(rij, zaak.FModule,
-                     zaak.FCategorie == "A" ? "Aanvragen" : "Besluiten verleend");
-        EXPECT_EQ(Velden(adres, *alleen), Velden(*verzoek->FPerceeladres, zaak));
+    VergelijkMetEenZaakAlleen();
+}
+
+// The selections that go from steps or consents to their cases read all those cases in one
+// query; the entries stay those of one case query per step or consent, in step or consent
+// order, each field for field as the case read on its own.
+TEST_P(SelectieTest, StepsAndConsentsReadTheirCasesAtOnceAndKeepTheirOrder) {
+    struct Geval {
+        std::function<void()> vul;
+        const char* modules;
+        const char* categorieen;
+        std::vector<std::string> verwacht;
+    };
+    const Geval gevallen[] = {
+        {[this] { VulMilieuStappen(); },
+         "M",
+         "VP",
+         {"M V 2 Vergunning", "M V 1 Vergunning", "M V 2 Vergunning", "M P 1 Vergunning",
+          "M P 1 Vergunning"}},
+        {[this] { VulToestemmingen(); },
+         "W",
+         "AP",
+         {"W A 1 Omgeving 5", "W P 2 Tweede", "W P 1 Eerste", "W P 1 Nogmaals"}},
+        {[this] { VulProcedures(); }, "B", "P", {"B P 2 Afwijken", "B P 1 Kappen"}},
+    };
+    Instelling("PublicatieGemeentes", "0363");
+    for (const Geval& geval : gevallen) {
+        SCOPED_TRACE(geval.modules);
+        geval.vul();
+        EXPECT_EQ(Selecteer(geval.modules, geval.categorieen), geval.verwacht);
+        VergelijkMetEenZaakAlleen();
     }
+    // The draft-decision date is the case's first such step by key, whatever its date.
+    Selecteer("M", "V");
+    ASSERT_EQ(aanvragen_->Verzoeken().size(), 3u);
+    EXPECT_TRUE(Zaak(0).FOntwerpbesluitdatum.IsZero());
+    EXPECT_EQ(Zaak(1).FOntwerpbesluitdatum, Dag(2024, 3, 20));
+    Selecteer("W", "P");
+    ASSERT_EQ(aanvragen_->Verzoeken().size(), 3u);
+    EXPECT_EQ(*Zaak(1).FIpmActiviteiten, (std::vector<std::string>{"bouwen", "kappen"}));
+    EXPECT_TRUE(Zaak(0).FIpmActiviteiten->empty());
+}
+
+// A list sends as many statements for many steps, consents and procedure cases as for a few.
+TEST_P(SelectieTest, StatementsGrowWithTheQueriesNotWithTheEntries) {
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "reads PostgreSQL's statement log";
+    Instelling("PublicatieGemeentes", "0363");
+    VulMilieuStappen();
+    VulToestemmingen();
+    VulProcedures();
+    const auto selecteer = [this](std::size_t& entries) {
+        const StatementLog log(Database());
+        entries = Selecteer("BMW", "AVP").size();
+        return log.Statements().size();
+    };
+    std::size_t weinig = 0;
+    const std::size_t statements = selecteer(weinig);
+    // Every case row, consent and step twice.
+    for (const char* tabel :
+         {"VWMILVERGOBJSTRAAT", "VWOMGVERGOBJSTRAAT", "VWBOUWVERGOBJSTRSP", "VWTOESTEMMINGEN"})
+        Exec("insert into " + std::string(tabel) + " select * from " + tabel);
+    const std::string kolommen =
+        "DNKEYBOUWVERGUNNINGEN, DNKEYOVVERGUNNINGEN, DNKEYMILVERGUNNINGEN, DNKEYORGPROCEDURE, "
+        "DNVOLGNR, DVTERMIJNOMSCHRIJVING, DDDEADLINE, DDAFGEHANDELD, DLINGEBRUIK, DVVOORWAARDEJN";
+    Exec("insert into TBTERMIJNBEWSTAPPEN (DNKEY, " + kolommen + ") select DNKEY + 100, " +
+         kolommen + " from TBTERMIJNBEWSTAPPEN");
+    std::size_t veel = 0;
+    EXPECT_EQ(selecteer(veel), statements);
+    EXPECT_GT(veel, 2 * weinig);
 }
 
 // Handed over a batch at a time while the selection runs, the entries are the same, field for
