@@ -26,6 +26,7 @@ db::Params SectieEnItem(std::string_view sectie, std::string_view item) {
 TdmZaro::TdmZaro() = default;
 
 TdmZaro::~TdmZaro() {
+    EindeLeesTransactie();
     KoppelProviders();  // datasets let go of the connection before it closes
     connection_.reset();
 }
@@ -59,6 +60,32 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         connection_.reset();
         KoppelProviders();
         return false;
+    }
+}
+
+void TdmZaro::LeesInEenTransactie() {
+    if (leesTransactie_ || !connection_ || connection_->engine() != db::Engine::Sqlite) return;
+    try {
+        // Outside WAL a held read lock would keep other calls' version rows waiting.
+        if (!SameText(QueryWaarde(TblTemp, "PRAGMA journal_mode", {}, "", false), "wal")) return;
+        connection_->Execute("BEGIN");
+        leesTransactie_ = true;
+    } catch (const std::exception&) {
+        // Then each statement locks for itself, as without this.
+    }
+}
+
+void TdmZaro::EindeLeesTransactie() noexcept {
+    if (!leesTransactie_) return;
+    leesTransactie_ = false;
+    try {
+        connection_->Execute("COMMIT");
+    } catch (const std::exception&) {
+        try {
+            connection_->Execute("ROLLBACK");
+        } catch (const std::exception&) {
+            // The pool does not take back a connection left in a transaction.
+        }
     }
 }
 
@@ -248,6 +275,7 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
     static const std::string kZoek =
         "select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie"
         " and upper(DVITEM) = :Item";
+    EindeLeesTransactie();
     SchrijfGeheugen* const geheugen = versieRij_.get();
     // A database that refused the row lately (a replica, a SELECT-only role) is not asked again.
     if (geheugen != nullptr && !geheugen->Toegestaan()) return false;

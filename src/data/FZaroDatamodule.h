@@ -55,6 +55,11 @@ class TdmZaro {
     // call sees them as they were when it first needed them, the next call sees any change; the
     // version row's write forgets the kept settings.
     void BewaarVoorDeAanroep() { bewaarVoorDeAanroep_ = true; }
+    // On SQLite in WAL mode, the statements from now to the end of the call run in one read
+    // transaction: one lock and one view of the file for all of them, instead of one of each per
+    // statement. A call writes nothing after this; a write ends the transaction first.
+    void LeesInEenTransactie();
+
     // The kept rows (every column) of `sectie`, read now when not yet kept; nullptr when
     // settings are not kept, or the section could not be read whole (the single lookups then
     // run as before and report their own errors).
@@ -101,6 +106,8 @@ class TdmZaro {
         std::unique_ptr<db::Dataset> rijen;  // null: looked up an item at a time
     };
     bool bewaarVoorDeAanroep_ = false;
+    bool leesTransactie_ = false;
+    void EindeLeesTransactie() noexcept;
     std::vector<BewaardeSectie> secties_;
 };
 

@@ -30,6 +30,8 @@ void TPublicatieZaroWorker::Init() {
     FStelsel = "R";
     FCategorieen.clear();
     RegistreerVersie(kPublicatieSectie);
+    // The rest of the call only reads.
+    if (!HeeftFout() && FDatamodule) FDatamodule->LeesInEenTransactie();
 }
 
 void TPublicatieZaroWorker::StartDocument() {

@@ -301,6 +301,19 @@ TEST_P(TdmZaroTest, VersionRowRaceLeavesOneRow) {
     }
 }
 
+// On SQLite in WAL mode the reading rest of a call is one transaction, which the version row's
+// write ends first (so it is never written inside it); other engines run as before.
+TEST_P(TdmZaroTest, TheReadingRestOfACallIsOneTransactionOnSqlite) {
+    const auto dm = Verbind();
+    dm->LeesInEenTransactie();
+    EXPECT_EQ(dm->Connection().InTransaction(), GetParam() == test::Backend::Sqlite);
+    EXPECT_EQ(dm->LeesDatabaseVersie(), "3.1.2");
+    ASSERT_TRUE(dm->SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
+    EXPECT_FALSE(dm->Connection().InTransaction());
+    EXPECT_EQ(Tekst("select DVSTRING from TBINITIALISATIE where DVITEM = 'Versienummer'"),
+              "3.1.2.1");
+}
+
 TEST_P(TdmZaroTest, ConcurrentCallsEachHaveTheirOwnModule) {
     db_->Exec(
         "insert into TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING) values "
