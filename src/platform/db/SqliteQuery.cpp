@@ -90,9 +90,13 @@ void ExecSimple(sqlite3* db, const char* sql) {
 
 void InitialiseSqliteLibrary() {
     static const bool done = [] {
-        // Fails harmlessly (SQLITE_MISUSE) when something in the process has already started
-        // the library; the statistics then stay on and only speed suffers.
+        // Each fails harmlessly (SQLITE_MISUSE) when something in the process has already
+        // started the library; only speed then suffers.
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // A connection is lent to one thread at a time and its statements never leave it, so
+        // the mutex SQLite would take on every call into a connection (each column read of
+        // each row) guards nothing here.
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
         return true;
     }();
     (void)done;
