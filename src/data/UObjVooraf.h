@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/FZaroDatamodule.h"
+#include "data/SqlDelen.h"
 #include "platform/db/DateTime.h"
 
 namespace zr {
@@ -22,8 +23,9 @@ namespace zr {
 // clears it after each case query, so it only ever holds one query's cases.
 class TVooraf {
   public:
-    // Keys per statement: well inside the bound-parameter limits of every engine.
-    static constexpr std::size_t kSleutelsPerStatement = 200;
+    // Keys per statement: Oracle's bound for one in-list, and well inside the bound-parameter
+    // limits of every engine (SQL Server's 2,100 the lowest).
+    static constexpr std::size_t kSleutelsPerStatement = kInLijstMaximum;
 
     struct Coordinaten {
         std::string x, y, polygoon;
