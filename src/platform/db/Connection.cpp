@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
 #include "platform/db/NamenInHoofdletters.h"
+#include "platform/db/PgStatements.h"
 #include "platform/db/PreparedStatements.h"
 #include "platform/db/QueryRunner.h"
 #include "platform/db/TabelnaamKleineLetters.h"
@@ -47,6 +48,7 @@ Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> 
     : engine_(engine),
       session_(std::move(session)),
       prepared_(std::make_unique<PreparedStatements>()),
+      pgPrepared_(std::make_unique<PgStatements>()),
       connectString_(std::move(connectString)) {}
 
 Connection::~Connection() = default;
@@ -102,7 +104,7 @@ long long Run(Connection& connection, const std::string& sql, const Params& para
     if (connection.engine() == Engine::Odbc) {
         return RunOdbc(connection.session(), sql, params, result);
     }
-    return RunSoci(connection.session(), sql, params, result);
+    return RunPostgres(connection, sql, params, result);
 }
 
 }  // namespace zr::db

@@ -13,6 +13,7 @@ class session;
 
 namespace zr::db {
 
+class PgStatements;
 class PreparedStatements;
 
 enum class Engine { Sqlite, Postgres, Odbc };
@@ -56,8 +57,9 @@ class Connection {
     // connection); always false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
 
-    // The statements prepared on this connection (SQLite).
+    // The statements prepared on this connection: SQLite's, and the names of PostgreSQL's.
     PreparedStatements& Prepared() { return *prepared_; }
+    PgStatements& PgPrepared() { return *pgPrepared_; }
 
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
@@ -66,6 +68,7 @@ class Connection {
     Engine engine_;
     std::unique_ptr<soci::session> session_;
     std::unique_ptr<PreparedStatements> prepared_;  // after session_: finalized before it closes
+    std::unique_ptr<PgStatements> pgPrepared_;
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
 };

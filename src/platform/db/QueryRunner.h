@@ -18,13 +18,13 @@ struct ResultSet {
 // Runs sql with its parameters on the connection's engine. With `result` the rows are read into
 // it; without, the statement is executed and the number of changed rows returned. Throws DbError
 // with the driver's message alone; the caller adds its context.
-// SQLite and ODBC through their own interfaces, on the connection SOCI opened; PostgreSQL
-// through SOCI.
-// SQLite keeps each statement it prepared on the connection for the next run of the same text.
+// Each engine through its own interface, on the connection SOCI opened. SQLite keeps each
+// statement it prepared on the connection for the next run of the same text; PostgreSQL does
+// so for a text that runs again (see PgStatements).
 long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
                     ResultSet* result);
-long long RunSoci(soci::session& session, const std::string& sql, const Params& params,
-                  ResultSet* result);
+long long RunPostgres(Connection& connection, const std::string& sql, const Params& params,
+                      ResultSet* result);
 long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
                   ResultSet* result);
 

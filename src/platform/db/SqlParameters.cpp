@@ -38,6 +38,22 @@ std::size_t SkipQuoted(std::string_view sql, std::size_t at) {
     return sql.size();
 }
 
+// The index just past the quoted part or comment that starts at `at`; `at` itself when none
+// starts there.
+std::size_t SkipLiteral(std::string_view sql, std::size_t at) {
+    const char c = sql[at];
+    if (c == '\'' || c == '"') return SkipQuoted(sql, at);
+    if (c == '-' && at + 1 < sql.size() && sql[at + 1] == '-') {
+        const std::size_t eol = sql.find('\n', at);
+        return eol == std::string_view::npos ? sql.size() : eol;
+    }
+    if (c == '/' && at + 1 < sql.size() && sql[at + 1] == '*') {
+        const std::size_t close = sql.find("*/", at + 2);
+        return close == std::string_view::npos ? sql.size() : close + 2;
+    }
+    return at;
+}
+
 }  // namespace
 
 BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder placeholder) {
@@ -47,14 +63,8 @@ BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder 
     std::size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            i = SkipQuoted(sql, i);
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            const std::size_t eol = sql.find('\n', i);
-            i = eol == std::string_view::npos ? sql.size() : eol;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            const std::size_t close = sql.find("*/", i + 2);
-            i = close == std::string_view::npos ? sql.size() : close + 2;
+        if (const std::size_t past = SkipLiteral(sql, i); past != i) {
+            i = past;
         } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
             i += 2;
         } else if (c == ':' && i + 1 < sql.size() && IsNameStart(sql[i + 1])) {
@@ -74,7 +84,7 @@ BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder 
                 const auto [last, ec] =
                     std::to_chars(digits, digits + sizeof digits, bound.values.size());
                 (void)ec;
-                bound.text += ":p";
+                bound.text += placeholder == Placeholder::Dollar ? "$" : ":p";
                 bound.text.append(digits, last);
             }
             copied = i = end;
@@ -84,6 +94,23 @@ BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder 
     }
     bound.text.append(sql.substr(copied));
     return bound;
+}
+
+bool HoldsOneStatement(std::string_view sql) {
+    bool ended = false;
+    for (std::size_t i = 0; i < sql.size();) {
+        if (const std::size_t past = SkipLiteral(sql, i); past != i) {
+            i = past;
+            continue;
+        }
+        const char c = sql[i++];
+        if (c == ';') {
+            ended = true;
+        } else if (ended && static_cast<unsigned char>(c) > ' ') {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace zr::db

@@ -38,6 +38,33 @@ TEST(BindParametersTest, ReplacesNamesOutsideQuotesAndComments) {
     EXPECT_EQ(order.values[1], &params[0].value);
 }
 
+TEST(BindParametersTest, DollarPlaceholdersAreNumberedInOrder) {
+    const Params params{{"Van", 1LL}, {"Tm", 2LL}};
+    const BoundSql bound = BindParameters("a >= :Van and a <= :Tm or b = :van::date -- :Tm", params,
+                                          Placeholder::Dollar);
+    EXPECT_EQ(bound.text, "a >= $1 and a <= $2 or b = $3::date -- :Tm");
+    EXPECT_EQ(bound.values.size(), 3u);
+}
+
+TEST(HoldsOneStatementTest, OnlySemicolonsOutsideQuotesAndCommentsSeparate) {
+    const struct {
+        const char* sql;
+        bool one;
+    } cases[] = {
+        {"select 1", true},
+        {"select 1;", true},
+        {"select 1 ; ;\n ", true},
+        {"select ';' from t where a = \"x;y\" -- ; select 2\n", true},
+        {"select 1 /* ; select 2 */", true},
+        {"select 1; -- the end", true},
+        {"", true},
+        {"select 1; select 2", false},
+        {"select 1;select 2;", false},
+        {"set a = 1;\nset b = 2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoldsOneStatement(c.sql), c.one) << c.sql;
+}
+
 TEST(BindParametersTest, AParameterWithoutValueIsAnError) {
     try {
         BindParameters("a = :Sleutel", {{"Ander", 1LL}}, Placeholder::Question);

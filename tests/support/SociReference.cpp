@@ -1,12 +1,15 @@
+#include "support/SociReference.h"
+
 #include <soci/soci.h>
 
 #include <ctime>
 #include <limits>
 
-#include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 
-namespace zr::db {
+namespace zr::test {
+
+using namespace zr::db;
 
 namespace {
 
@@ -112,11 +115,11 @@ long long RunOnce(soci::session& session, const BoundSql& bound, ResultSet* resu
 
 }  // namespace
 
-long long RunSoci(soci::session& session, const std::string& sql, const Params& params,
-                  ResultSet* result) {
+long long RunThroughSoci(Connection& connection, const std::string& sql, const Params& params,
+                         ResultSet* result) {
     const BoundSql bound = BindParameters(sql, params, Placeholder::Numbered);
     try {
-        return RunOnce(session, bound, result);
+        return RunOnce(connection.session(), bound, result);
     } catch (const soci::soci_error& e) {
         throw DbError(e.get_error_message());
     } catch (const DbError&) {
@@ -126,4 +129,4 @@ long long RunSoci(soci::session& session, const std::string& sql, const Params& 
     }
 }
 
-}  // namespace zr::db
+}  // namespace zr::test
