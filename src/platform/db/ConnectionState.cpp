@@ -1,4 +1,5 @@
 #include <libpq-fe.h>
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -21,14 +22,17 @@ __attribute__((no_sanitize("vptr"))) sqlite_api::sqlite3* SqliteHandle(soci::ses
 }
 
 bool PostgresAnswers(PGconn* connection) {
-    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) return false;
-    // An empty query is the cheapest round trip: the server parses and plans nothing, and a
-    // connection the server or the network dropped fails here instead of in the call's first
-    // statement.
-    PGresult* const result = PQexec(connection, "");
-    const bool ok = result != nullptr && PQresultStatus(result) == PGRES_EMPTY_QUERY;
-    PQclear(result);
-    return ok && PQtransactionStatus(connection) == PQTRANS_IDLE;
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK ||
+        PQtransactionStatus(connection) != PQTRANS_IDLE)
+        return false;
+    // An idle session has nothing to read. A server that stopped, restarted or ended the session
+    // has sent its last message or closed the socket, which makes it readable: that finds a dead
+    // connection without a round trip per call. A network that drops silently is found by the
+    // first statement, no later than a round trip here would have found it.
+    // Whatever did arrive (most likely the server's farewell, rarely a notice) counts against
+    // it: a fresh connection costs less than telling the two apart.
+    pollfd ready{PQsocket(connection), POLLIN, 0};
+    return poll(&ready, 1, 0) == 0;
 }
 
 }  // namespace
