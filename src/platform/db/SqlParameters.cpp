@@ -1,6 +1,8 @@
 #include "platform/db/SqlParameters.h"
 
 #include <charconv>
+#include <string>
+#include <unordered_map>
 
 #include "platform/db/DbError.h"
 #include "platform/text/AsciiCase.h"
@@ -17,12 +19,33 @@ bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9');
 }
 
-const Value* Lookup(const Params& params, std::string_view name) {
-    for (const Param& p : params) {
-        if (EqualsIgnoringCase(p.name, name)) return &p.value;
+// The first parameter of each name, ignoring case. A short list is searched as it stands; a
+// long one (a read-ahead binds a thousand keys) is indexed once, as searching it for every
+// placeholder would cost the square of its length.
+class ParamLookup {
+  public:
+    explicit ParamLookup(const Params& params) : params_(params) {
+        if (params.size() <= kSearched) return;
+        first_.reserve(params.size());
+        for (const Param& p : params) first_.try_emplace(AsciiUpperCase(p.name), &p.value);
     }
-    return nullptr;
-}
+
+    const Value* Find(std::string_view name) const {
+        if (first_.empty()) {
+            for (const Param& p : params_) {
+                if (EqualsIgnoringCase(p.name, name)) return &p.value;
+            }
+            return nullptr;
+        }
+        const auto found = first_.find(AsciiUpperCase(name));
+        return found == first_.end() ? nullptr : found->second;
+    }
+
+  private:
+    static constexpr std::size_t kSearched = 16;
+    const Params& params_;
+    std::unordered_map<std::string, const Value*> first_;
+};
 
 // The end of a quoted part that starts at `at`; a doubled quote stays inside.
 std::size_t SkipQuoted(std::string_view sql, std::size_t at) {
@@ -57,6 +80,7 @@ std::size_t SkipLiteral(std::string_view sql, std::size_t at) {
 }  // namespace
 
 BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder placeholder) {
+    const ParamLookup lookup(params);
     BoundSql bound;
     bound.text.reserve(sql.size() + 8);
     std::size_t copied = 0;
@@ -71,7 +95,7 @@ BoundSql BindParameters(std::string_view sql, const Params& params, Placeholder 
             std::size_t end = i + 1;
             while (end < sql.size() && IsNameChar(sql[end])) ++end;
             const std::string_view name = sql.substr(i + 1, end - i - 1);
-            const Value* value = Lookup(params, name);
+            const Value* value = lookup.Find(name);
             if (value == nullptr) {
                 throw DbError("no value for parameter :" + std::string(name));
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/db/DbError.h"
 #include "platform/db/SqlParameters.h"
 
@@ -63,6 +65,24 @@ TEST(HoldsOneStatementTest, OnlySemicolonsOutsideQuotesAndCommentsSeparate) {
         {"set a = 1;\nset b = 2", false},
     };
     for (const auto& c : cases) EXPECT_EQ(HoldsOneStatement(c.sql), c.one) << c.sql;
+}
+
+// A long list (a read-ahead's keys) is found the same way as a short one: ignoring case, the
+// first of a doubled name, and a missing name is an error.
+TEST(BindParametersTest, LongParameterListsBindAsShortOnes) {
+    Params params;
+    std::string sql = "k in (";
+    for (long long i = 0; i < 1000; ++i) {
+        params.push_back({"K" + std::to_string(i), i});
+        sql += (i > 0 ? ", :k" : ":k") + std::to_string(i);
+    }
+    params.push_back({"k7", 99LL});
+    sql += ") and x = :K7";
+    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+    ASSERT_EQ(bound.values.size(), 1001u);
+    for (std::size_t i = 0; i < 1000; ++i) EXPECT_EQ(bound.values[i], &params[i].value);
+    EXPECT_EQ(bound.values[1000], &params[7].value);
+    EXPECT_THROW(BindParameters(sql + " or :K1000 = 1", params, Placeholder::Question), DbError);
 }
 
 TEST(BindParametersTest, AParameterWithoutValueIsAnError) {
