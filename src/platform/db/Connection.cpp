@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Credentials.h"
 #include "platform/db/NamenInHoofdletters.h"
+#include "platform/db/OdbcStatements.h"
 #include "platform/db/PgStatements.h"
 #include "platform/db/PreparedStatements.h"
 #include "platform/db/QueryRunner.h"
@@ -49,6 +50,7 @@ Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> 
       session_(std::move(session)),
       prepared_(std::make_unique<PreparedStatements>()),
       pgPrepared_(std::make_unique<PgStatements>()),
+      odbcPrepared_(std::make_unique<OdbcStatements>()),
       connectString_(std::move(connectString)) {}
 
 Connection::~Connection() = default;
@@ -102,7 +104,7 @@ long long Run(Connection& connection, const std::string& sql, const Params& para
         return RunSqlite(connection, sql, params, result);
     }
     if (connection.engine() == Engine::Odbc) {
-        return RunOdbc(connection.session(), sql, params, result);
+        return RunOdbc(connection, sql, params, result);
     }
     return RunPostgres(connection, sql, params, result);
 }

@@ -13,6 +13,7 @@ class session;
 
 namespace zr::db {
 
+class OdbcStatements;
 class PgStatements;
 class PreparedStatements;
 
@@ -57,9 +58,10 @@ class Connection {
     // connection); always false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
 
-    // The statements prepared on this connection: SQLite's, and the names of PostgreSQL's.
+    // The statements prepared on this connection, one set per engine.
     PreparedStatements& Prepared() { return *prepared_; }
     PgStatements& PgPrepared() { return *pgPrepared_; }
+    OdbcStatements& OdbcPrepared() { return *odbcPrepared_; }
 
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
@@ -69,6 +71,7 @@ class Connection {
     std::unique_ptr<soci::session> session_;
     std::unique_ptr<PreparedStatements> prepared_;  // after session_: finalized before it closes
     std::unique_ptr<PgStatements> pgPrepared_;
+    std::unique_ptr<OdbcStatements> odbcPrepared_;  // after session_: freed before it closes
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
 };

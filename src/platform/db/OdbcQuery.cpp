@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
+#include "platform/db/OdbcStatements.h"
 #include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 #include "platform/db/Utf16.h"
@@ -22,11 +22,6 @@ namespace zr::db {
 namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
-
-struct StatementCloser {
-    void operator()(SQLHSTMT statement) const { SQLFreeHandle(SQL_HANDLE_STMT, statement); }
-};
-using Statement = std::unique_ptr<std::remove_pointer_t<SQLHSTMT>, StatementCloser>;
 
 // Only called for sessions opened with the ODBC factory (see SqliteQuery.cpp for the cast).
 __attribute__((no_sanitize("vptr"))) SQLHDBC Handle(soci::session& session) {
@@ -285,31 +280,89 @@ void ReadRows(SQLHSTMT statement, ResultSet& result) {
 
 }  // namespace
 
-long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
-                  ResultSet* result) {
-    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
-    SQLHDBC connection = Handle(session);
+void OdbcStatementCloser::operator()(void* statement) const {
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+namespace {
+
+// The statement's text with the kinds of its values: a driver may fix each parameter's type when
+// it prepares, so a text bound with a NULL where it had a number is another statement.
+std::string KeyOf(const BoundSql& bound) {
+    std::string key = bound.text;
+    key += '\0';
+    for (const Value* value : bound.values) key += static_cast<char>('0' + value->index());
+    return key;
+}
+
+OdbcStatement NewStatement(SQLHDBC connection) {
     SQLHSTMT raw = SQL_NULL_HSTMT;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &raw))) {
         Fail(SQL_HANDLE_DBC, connection, "SQLAllocHandle");
     }
-    const Statement statement(raw);
-    std::vector<Slot> slots(bound.values.size());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        Bind(raw, static_cast<SQLUSMALLINT>(i + 1), slots[i], *bound.values[i]);
+    return OdbcStatement(raw);
+}
+
+// Readies a kept statement for its next run whatever the outcome of this one: the cursor closed
+// (a driver refuses to execute a statement with an open one) and the parameters unbound (they
+// point into this run's storage).
+struct CloseAfterRun {
+    SQLHSTMT statement;
+    ~CloseAfterRun() {
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
     }
-    std::u16string text = Utf16(bound.text);
-    const SQLRETURN rc = SQLExecDirectW(raw, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                        static_cast<SQLINTEGER>(text.size()));
+};
+
+long long Finish(SQLHSTMT statement, SQLRETURN rc, const char* call, ResultSet* result) {
     // An update that changes no row answers SQL_NO_DATA.
-    if (rc != SQL_NO_DATA) Check(rc, raw, "SQLExecDirect");
+    if (rc != SQL_NO_DATA) Check(rc, statement, call);
     if (result == nullptr) {
         SQLLEN changed = 0;
-        if (rc != SQL_NO_DATA) Check(SQLRowCount(raw, &changed), raw, "SQLRowCount");
+        if (rc != SQL_NO_DATA) Check(SQLRowCount(statement, &changed), statement, "SQLRowCount");
         return changed < 0 ? 0 : changed;
     }
-    ReadRows(raw, *result);
+    ReadRows(statement, *result);
     return 0;
+}
+
+}  // namespace
+
+long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
+                  ResultSet* result) {
+    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+    const SQLHDBC handle = Handle(connection.session());
+    std::vector<Slot> slots(bound.values.size());
+    const auto bind = [&](SQLHSTMT statement) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            Bind(statement, static_cast<SQLUSMALLINT>(i + 1), slots[i], *bound.values[i]);
+        }
+    };
+    std::u16string text = Utf16(bound.text);
+    auto* const wide = reinterpret_cast<SQLWCHAR*>(text.data());
+    const auto length = static_cast<SQLINTEGER>(text.size());
+
+    OdbcStatements& kept = connection.OdbcPrepared();
+    const std::string key = KeyOf(bound);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (const OdbcStatement* found = kept.Find(key)) {
+        statement = found->get();
+    } else if (kept.RanBefore(key)) {
+        OdbcStatement prepared = NewStatement(handle);
+        Check(SQLPrepareW(prepared.get(), wide, length), prepared.get(), "SQLPrepare");
+        statement = prepared.get();
+        kept.Add(key, std::move(prepared));
+    } else {
+        const OdbcStatement once = NewStatement(handle);
+        bind(once.get());
+        const long long changed =
+            Finish(once.get(), SQLExecDirectW(once.get(), wide, length), "SQLExecDirect", result);
+        kept.RanOnce(key);
+        return changed;
+    }
+    const CloseAfterRun close{statement};
+    bind(statement);
+    return Finish(statement, SQLExecute(statement), "SQLExecute", result);
 }
 
 }  // namespace zr::db

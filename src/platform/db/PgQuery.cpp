@@ -116,7 +116,7 @@ Result Execute(PGconn* connection, PgStatements& kept, const std::string& text,
         if (Succeeded(result.get()) || !Stale(connection, result.get(), kept, text)) {
             return result;
         }
-    } else if (kept.WorthPreparing(text) && HoldsOneStatement(text)) {
+    } else if (HoldsOneStatement(text) && kept.RanBefore(text)) {
         std::string name = kept.NewName();
         const Result prepared(
             PQprepare(connection, name.c_str(), text.c_str(), parameters.Count(), nullptr));
@@ -124,7 +124,9 @@ Result Execute(PGconn* connection, PgStatements& kept, const std::string& text,
         if (const auto evicted = kept.Add(text, name)) Deallocate(connection, *evicted);
         return RunPrepared(connection, name, parameters);
     }
-    return RunOneTime(connection, text, parameters);
+    Result result = RunOneTime(connection, text, parameters);
+    if (Succeeded(result.get())) kept.RanOnce(text);
+    return result;
 }
 
 void ReadRows(const PGresult* result, ResultSet& rows) {

@@ -19,13 +19,13 @@ struct ResultSet {
 // it; without, the statement is executed and the number of changed rows returned. Throws DbError
 // with the driver's message alone; the caller adds its context.
 // Each engine through its own interface, on the connection SOCI opened. SQLite keeps each
-// statement it prepared on the connection for the next run of the same text; PostgreSQL does
-// so for a text that runs again (see PgStatements).
+// statement it prepared on the connection for the next run of the same text; PostgreSQL and
+// ODBC do so for a text that runs again (see KeptStatements).
 long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
                     ResultSet* result);
 long long RunPostgres(Connection& connection, const std::string& sql, const Params& params,
                       ResultSet* result);
-long long RunOdbc(soci::session& session, const std::string& sql, const Params& params,
+long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
                   ResultSet* result);
 
 // Process-wide SQLite settings, applied once before the first SQLite connection opens: the

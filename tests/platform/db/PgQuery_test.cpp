@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "RunOutcome.h"
 #include "platform/db/PgStatements.h"
 #include "platform/db/QueryRunner.h"
 #include "support/SociReference.h"
@@ -17,60 +17,7 @@ namespace {
 
 using test::Backend;
 using test::TestDatabase;
-
-std::string Shown(const Value& value) {
-    struct {
-        std::string operator()(std::monostate) const { return "NULL"; }
-        std::string operator()(const std::string& v) const { return "text '" + v + "'"; }
-        std::string operator()(long long v) const { return "integer " + std::to_string(v); }
-        std::string operator()(double v) const { return "double " + std::to_string(v); }
-        std::string operator()(DateTime v) const { return "date " + std::to_string(v.days); }
-    } show;
-    return std::visit(show, value);
-}
-
-// The same variant holding the same value; NaN equals NaN.
-bool Same(const Value& a, const Value& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* x = std::get_if<double>(&a)) {
-        const double y = std::get<double>(b);
-        return (std::isnan(*x) && std::isnan(y)) || *x == y;
-    }
-    return a == b;
-}
-
-// What one run gives: the rows, or the error's message.
-struct Outcome {
-    ResultSet rows;
-    long long changed = 0;
-    std::string error;
-};
-
-template <typename Runner>
-Outcome RunWith(Runner run, Connection& connection, const std::string& sql, const Params& params,
-                bool withRows) {
-    Outcome outcome;
-    try {
-        outcome.changed = run(connection, sql, params, withRows ? &outcome.rows : nullptr);
-    } catch (const DbError& e) {
-        outcome.error = e.Message();
-    }
-    return outcome;
-}
-
-void ExpectSame(const Outcome& soci, const Outcome& own, const std::string& what) {
-    EXPECT_EQ(own.error, soci.error) << what;
-    if (!soci.error.empty()) return;  // what was read before the failure does not count
-    EXPECT_EQ(own.changed, soci.changed) << what;
-    EXPECT_EQ(own.rows.names, soci.rows.names) << what;
-    ASSERT_EQ(own.rows.rows, soci.rows.rows) << what;
-    ASSERT_EQ(own.rows.cells.size(), soci.rows.cells.size()) << what;
-    for (std::size_t i = 0; i < own.rows.cells.size(); ++i) {
-        EXPECT_TRUE(Same(own.rows.cells[i], soci.rows.cells[i]))
-            << what << ", cell " << i << ": " << Shown(own.rows.cells[i]) << " instead of "
-            << Shown(soci.rows.cells[i]);
-    }
-}
+using namespace test_outcome;
 
 class PgQueryTest : public ::testing::Test {
   protected:
@@ -263,15 +210,19 @@ TEST_F(PgQueryTest, AConnectionTheServerEndedFailsCleanly) {
     EXPECT_TRUE(connection_->InTransaction());
 }
 
-// A text is kept from its second run on; a burst of texts that run once each never pushes out
-// the kept ones, and past the bound the one used longest ago gives way.
+// A text is kept from its second run on, after a first that succeeded; a burst of texts that run
+// once each never pushes out the kept ones, and past the bound the one used longest ago gives
+// way.
 TEST(PgStatementsTest, KeepsTheTextsThatComeBack) {
     PgStatements kept;
-    EXPECT_FALSE(kept.WorthPreparing("vast"));
-    EXPECT_TRUE(kept.WorthPreparing("vast"));
+    EXPECT_FALSE(kept.RanBefore("vast"));
+    kept.RanOnce("vast");
+    EXPECT_TRUE(kept.RanBefore("vast"));
     EXPECT_FALSE(kept.Add("vast", kept.NewName()));
     for (std::size_t i = 0; i < 3 * PgStatements::kSightings; ++i) {
-        EXPECT_FALSE(kept.WorthPreparing("eenmalig " + std::to_string(i)));
+        const std::string once = "eenmalig " + std::to_string(i);
+        EXPECT_FALSE(kept.RanBefore(once));
+        kept.RanOnce(once);
     }
     ASSERT_NE(kept.Find("vast"), nullptr);
     const std::string vast = *kept.Find("vast");
