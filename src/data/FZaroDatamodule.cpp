@@ -1,5 +1,6 @@
 #include "data/FZaroDatamodule.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "data/SluitBijEinde.h"
@@ -128,25 +129,36 @@ db::Value InitialisatieWaarde(const db::Dataset& rijen, bool gevonden, db::Value
 
 }  // namespace
 
-bool ZoekInstelling(db::Dataset& rijen, std::string_view item) {
-    const std::string gezocht = UpperCase(item);
-    for (rijen.First(); !rijen.Eof(); rijen.Next()) {
-        if (UpperCase(rijen.FieldByName("DVITEM").AsString()) == gezocht) return true;
-    }
-    return false;
+void TdmZaro::LeesSamen(std::initializer_list<std::string_view> secties) {
+    for (const std::string_view sectie : secties) samen_.push_back(UpperCase(sectie));
 }
 
-db::Dataset* TdmZaro::Instellingen(std::string_view sectie) {
+TBewaardeSectie* TdmZaro::Instellingen(std::string_view sectie) {
     if (!bewaarVoorDeAanroep_ || !connection_) return nullptr;
     const std::string naam = UpperCase(sectie);
-    for (const BewaardeSectie& bewaard : secties_) {
-        if (bewaard.naam == naam) return bewaard.rijen.get();
+    for (const auto& [bewaard, rijen] : secties_) {
+        if (bewaard == naam) return rijen.get();
     }
-    auto rijen = std::make_unique<db::Dataset>("TblInstel");
+    // This section, and the call's other sections not read yet, in one query.
+    std::vector<std::string> namen{naam};
+    for (const std::string& ander : samen_) {
+        const bool gelezen = std::any_of(secties_.begin(), secties_.end(),
+                                         [&](const auto& s) { return s.first == ander; });
+        if (!gelezen && std::find(namen.begin(), namen.end(), ander) == namen.end())
+            namen.push_back(ander);
+    }
+    std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) in (";
+    db::Params params;
+    for (const std::string& n : namen) {
+        const std::string parameter = "Sectie" + std::to_string(params.size());
+        sql += (params.empty() ? ":" : ", :") + parameter;
+        params.push_back({parameter, n});
+    }
+    sql += ")";
+    auto rijen = std::make_shared<db::Dataset>("TblInstel");
     rijen->Attach(connection_.get());
     try {
-        rijen->Open("select * from TBINITIALISATIE where upper(DVSECTIE) = :Sectie",
-                    {{"Sectie", naam}});
+        rijen->Open(sql, params);
         if (rijen->RecordCount() > kMaxBewaardeRijen) rijen.reset();
     } catch (const std::exception&) {
         // Not an error of its own: the item lookups then run one at a time and report what
@@ -154,15 +166,17 @@ db::Dataset* TdmZaro::Instellingen(std::string_view sectie) {
         // spoils only its own item.
         rijen.reset();
     }
-    secties_.push_back({naam, std::move(rijen)});
-    return secties_.back().rijen.get();
+    for (const std::string& n : namen) {
+        secties_.emplace_back(n, rijen ? std::make_unique<TBewaardeSectie>(n, rijen) : nullptr);
+    }
+    return secties_[secties_.size() - namen.size()].second.get();
 }
 
 db::Value TdmZaro::LeesInitialisatie(std::string_view sectie, std::string_view item,
                                      db::Value waarde, std::string_view soort) {
-    if (db::Dataset* const rijen = Instellingen(sectie)) {
-        Gevonden = ZoekInstelling(*rijen, item);
-        return InitialisatieWaarde(*rijen, Gevonden, std::move(waarde), soort);
+    if (TBewaardeSectie* const bewaard = Instellingen(sectie)) {
+        Gevonden = bewaard->Zoek(item);
+        return InitialisatieWaarde(bewaard->Rij(), Gevonden, std::move(waarde), soort);
     }
     SluitBijEinde sluit(TblInstel);
     TblInstel.Close();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "data/UBewaardeSectie.h"
 #include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/Dataset.h"
@@ -15,6 +18,9 @@ namespace zr {
 // The settings section of the publication in TBINITIALISATIE, as the version row writes it;
 // lookups match it without regard to case.
 inline constexpr const char* kPublicatieSectie = "RuVo-Publicatielijst";
+// The program's own settings (the coordinate system) and the detail's status titles.
+inline constexpr const char* kProgrammaSectie = "Programma";
+inline constexpr const char* kStatusInfoSectie = "RUVO-STATUSINFO";
 
 // The data module of one call: its connection and the named datasets every query runs on.
 class TdmZaro {
@@ -60,10 +66,12 @@ class TdmZaro {
     // statement. A call writes nothing after this; a write ends the transaction first.
     void LeesInEenTransactie();
 
+    // Sections read in the same query as the first one a call looks up, when kept.
+    void LeesSamen(std::initializer_list<std::string_view> secties);
     // The kept rows (every column) of `sectie`, read now when not yet kept; nullptr when
     // settings are not kept, or the section could not be read whole (the single lookups then
     // run as before and report their own errors).
-    db::Dataset* Instellingen(std::string_view sectie);
+    TBewaardeSectie* Instellingen(std::string_view sectie);
 
     // DVOMSCHRIJVING of the row with DNKEY = key in a table named by the program; "" when none.
     std::string GetOmschrijving(std::string_view tabel, long long key);
@@ -101,19 +109,13 @@ class TdmZaro {
     std::shared_ptr<SchrijfGeheugen> versieRij_;
     // DATABASEVERSIE of the version view's first row ("" without rows), once read.
     std::optional<std::string> databaseVersie_;
-    struct BewaardeSectie {
-        std::string naam;                    // upper case
-        std::unique_ptr<db::Dataset> rijen;  // null: looked up an item at a time
-    };
     bool bewaarVoorDeAanroep_ = false;
+    std::vector<std::string> samen_;  // upper case
     bool leesTransactie_ = false;
     void EindeLeesTransactie() noexcept;
-    std::vector<BewaardeSectie> secties_;
+    // Each read section; one whose read failed has no rows and is looked up an item at a time.
+    std::vector<std::pair<std::string, std::unique_ptr<TBewaardeSectie>>> secties_;
 };
-
-// Positions `rijen` (settings rows) on the first whose DVITEM is `item`, ignoring case; false
-// when there is none.
-bool ZoekInstelling(db::Dataset& rijen, std::string_view item);
 
 // The base of every object that reads itself from the database: borrows the data module and
 // its TblWorker dataset.

@@ -28,10 +28,13 @@ bool IsHoekItem(const db::Dataset& rijen) {
 }  // namespace
 
 bool TCoordinaten::LeesBox(TdmZaro& datamodule) {
-    if (db::Dataset* const bewaard = datamodule.Instellingen(kPublicatieSectie)) {
+    if (TBewaardeSectie* const bewaard = datamodule.Instellingen(kPublicatieSectie)) {
         std::size_t aantal = 0;
-        for (bewaard->First(); !bewaard->Eof(); bewaard->Next()) aantal += IsHoekItem(*bewaard);
-        return LeesHoeken(*bewaard, aantal);
+        for (bool rij = bewaard->Eerste(); rij; rij = bewaard->Volgende())
+            aantal += IsHoekItem(bewaard->Rij());
+        return LeesHoeken(aantal, [bewaard](std::string_view item) -> const db::Dataset* {
+            return bewaard->Zoek(item) ? &bewaard->Rij() : nullptr;
+        });
     }
     db::Dataset& dataset = datamodule.TblTbWorker;
     const rij::Sluiter sluiter(dataset);
@@ -44,10 +47,16 @@ bool TCoordinaten::LeesBox(TdmZaro& datamodule) {
          {"yzw", std::string(kHoekItems[1])},
          {"xno", std::string(kHoekItems[2])},
          {"yno", std::string(kHoekItems[3])}});
-    return LeesHoeken(dataset, dataset.RecordCount());
+    return LeesHoeken(dataset.RecordCount(),
+                      [&dataset](std::string_view item) -> const db::Dataset* {
+                          for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+                              if (SameText(rij::Tekst(dataset, "DVITEM"), item)) return &dataset;
+                          }
+                          return nullptr;
+                      });
 }
 
-bool TCoordinaten::LeesHoeken(db::Dataset& rijen, std::size_t hoekrijen) {
+bool TCoordinaten::LeesHoeken(std::size_t hoekrijen, const HoekZoeker& zoek) {
     // Exactly one row per edge: a doubled edge leaves the box unloaded.
     if (hoekrijen != kHoekItems.size()) return false;
     const struct {
@@ -58,11 +67,12 @@ bool TCoordinaten::LeesHoeken(db::Dataset& rijen, std::size_t hoekrijen) {
                   {"YCOORDINAATZW", &FYZW},
                   {"YCOORDINAATNO", &FYNO}};
     for (const auto& hoek : hoeken) {
-        if (!ZoekInstelling(rijen, hoek.item)) {
+        const db::Dataset* const rij = zoek(hoek.item);
+        if (rij == nullptr) {
             *hoek.veld = 0;
             return false;
         }
-        *hoek.veld = rijen.FieldByName("DFNUMBER2").AsFloat();
+        *hoek.veld = rij->FieldByName("DFNUMBER2").AsFloat();
     }
     return true;
 }

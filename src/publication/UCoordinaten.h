@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,10 @@ class TCoordinaten {
     bool BoxGeladen() const { return FBoxGeladen; }
 
   private:
+    // The settings row of an edge's item, positioned on; nullptr when there is none.
+    using HoekZoeker = std::function<const db::Dataset*(std::string_view item)>;
     // The edges from settings rows of which `hoekrijen` are edge rows.
-    bool LeesHoeken(db::Dataset& rijen, std::size_t hoekrijen);
+    bool LeesHoeken(std::size_t hoekrijen, const HoekZoeker& zoek);
 
     std::string FStelsel{kStelselWgs84};
     double FXZW = 0;

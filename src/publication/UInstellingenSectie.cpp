@@ -19,7 +19,7 @@ TInstellingenSectie::Rij RijVan(const db::Dataset& dataset) {
 
 void TInstellingenSectie::Laden(TdmZaro& dm, std::string_view sectie,
                                 std::span<const std::string_view> items) {
-    db::Dataset* const bewaard = dm.Instellingen(sectie);
+    TBewaardeSectie* const bewaard = dm.Instellingen(sectie);
     if (bewaard == nullptr) {
         Laden(dm.TblInstel, sectie, items);
         return;
@@ -28,10 +28,10 @@ void TInstellingenSectie::Laden(TdmZaro& dm, std::string_view sectie,
     std::vector<std::string> gevraagd;
     gevraagd.reserve(items.size());
     for (const std::string_view item : items) gevraagd.push_back(UpperCase(item));
-    for (bewaard->First(); !bewaard->Eof(); bewaard->Next()) {
-        const std::string item = UpperCase(bewaard->FieldByName("DVITEM").AsString());
+    for (bool rij = bewaard->Eerste(); rij; rij = bewaard->Volgende()) {
+        const std::string item = UpperCase(bewaard->Rij().FieldByName("DVITEM").AsString());
         if (std::find(gevraagd.begin(), gevraagd.end(), item) != gevraagd.end())
-            rijen_.push_back(RijVan(*bewaard));
+            rijen_.push_back(RijVan(bewaard->Rij()));
     }
 }
 

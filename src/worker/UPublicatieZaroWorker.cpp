@@ -30,8 +30,10 @@ void TPublicatieZaroWorker::Init() {
     FStelsel = "R";
     FCategorieen.clear();
     RegistreerVersie(kPublicatieSectie);
-    // The rest of the call only reads.
-    if (!HeeftFout() && FDatamodule) FDatamodule->LeesInEenTransactie();
+    if (HeeftFout() || !FDatamodule) return;
+    // The rest of the call only reads, and the sections its settings come from at once.
+    FDatamodule->LeesInEenTransactie();
+    FDatamodule->LeesSamen({kPublicatieSectie, kProgrammaSectie, kStatusInfoSectie});
 }
 
 void TPublicatieZaroWorker::StartDocument() {
@@ -143,7 +145,7 @@ bool TPublicatieZaroWorker::AanvragerPubliceren() {
 }
 
 std::string TPublicatieZaroWorker::CoordinatenSysteem() {
-    const std::string stelsel = Verbonden().LeesTekst("Programma", "Coordinaten");
+    const std::string stelsel = Verbonden().LeesTekst(kProgrammaSectie, "Coordinaten");
     return SameText(stelsel, "WGS84") ? "W" : "R";
 }
 

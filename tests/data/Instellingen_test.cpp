@@ -55,6 +55,9 @@ TEST_P(InstellingenTest, KindsAndDefaults) {
         {"RuVo-Publicatielijst", "Leeg", "N2", 0.0, true},
         {"RuVo-Publicatielijst", "Leeg", "D", DateTime{0.0}, true},
         {"Programma", "Nul", "N2", 0.0, true},
+        // Another section's item is not this section's.
+        {"Programma", "DatumOndergrens", "S", std::string(), false},
+        {"RuVo-Publicatielijst", "Nul", "N2", 1.5E-45, false},
         // No row at all: the documented defaults.
         {"RuVo-Publicatielijst", "Ontbreekt", "S", std::string(), false},
         {"RuVo-Publicatielijst", "Ontbreekt", "L", std::string(), false},
@@ -66,11 +69,16 @@ TEST_P(InstellingenTest, KindsAndDefaults) {
         {"RuVo-Publicatielijst", "x' or '1'='1", "S", std::string(), false},
         {"x' or DVITEM = 'DatumOndergrens' or 'a'='", "DatumOndergrens", "S", std::string(), false},
     };
-    // Read an item at a time, and from the sections a call keeps: the same answers.
+    // Read an item at a time, and from the sections a call keeps, read one query for all or
+    // one for each: the same answers.
     TdmZaro bewaard;
     ASSERT_TRUE(bewaard.InitDatamodule(db_->Service()));
     bewaard.BewaarVoorDeAanroep();
-    for (TdmZaro* dm : {&dm_, &bewaard}) {
+    TdmZaro samen;
+    ASSERT_TRUE(samen.InitDatamodule(db_->Service()));
+    samen.BewaarVoorDeAanroep();
+    samen.LeesSamen({"Programma", "RUVO-PUBLICATIELIJST", "Ander"});
+    for (TdmZaro* dm : {&dm_, &bewaard, &samen}) {
         for (const auto& c : cases) {
             dm->Gevonden = !c.gevonden;
             EXPECT_EQ(dm->LeesInitialisatie(c.sectie, c.item, ongewijzigd, c.soort), c.verwacht)

@@ -14,7 +14,6 @@ namespace zr {
 
 namespace {
 
-constexpr std::string_view kStatusInfoSectie = "RUVO-STATUSINFO";
 constexpr std::string_view kProcedurestappen = "Procedurestappen";
 constexpr std::string_view kAdviezen = "Adviezen";
 
@@ -33,7 +32,7 @@ void LeesRijen(db::Dataset& dataset, std::vector<Record>& lijst) {
 int TDetailGegevens::StatusInfoModus(std::string_view item) {
     if (!FStatusInfo) {
         FStatusInfo.emplace();
-        FStatusInfo->Laden(FDatamodule->TblTemp, kStatusInfoSectie, {kProcedurestappen, kAdviezen});
+        FStatusInfo->Laden(*FDatamodule, kStatusInfoSectie, {kProcedurestappen, kAdviezen});
     }
     const std::optional<double> getal = FStatusInfo->Getal(item);
     // Only the small whole numbers are modes; anything else (huge, not a number) is "off".
