@@ -58,6 +58,7 @@ class Session : public Connection,
     Session(tcp::socket socket, SessionContext& context)
         : context_(context),
           socket_(std::move(socket)),
+          peer_(PeerOf(socket_)),
           timer_(socket_.get_executor()),
           buffer_(context.limits.headerLimit + kReadChunk) {}
     Session(const Session&) = delete;
@@ -239,10 +240,8 @@ class Session : public Connection,
         }
         phase_ = Phase::Handling;
         IncomingRequest incoming = ToIncomingRequest(std::move(request));
-        beast::error_code ignored;
-        const tcp::endpoint peer = socket_.remote_endpoint(ignored);
-        incoming.peerAddress = peer.address().to_string();
-        incoming.peerPort = peer.port();
+        incoming.peerAddress = peer_.address().to_string();
+        incoming.peerPort = peer_.port();
         const RequestClass kind = context_.handler.Classify(incoming);
         StreamOptions options;
         options.version = version;
@@ -373,8 +372,7 @@ class Session : public Connection,
             return;
         }
         AccessEntry entry;
-        beast::error_code ignored;
-        entry.peer = socket_.remote_endpoint(ignored).address().to_string();
+        entry.peer = peer_.address().to_string();
         entry.requestLine = std::move(requestLine_);
         entry.status = status;
         entry.bytes = bytes;
@@ -440,7 +438,14 @@ class Session : public Connection,
 
     SessionContext& context_;
     ConnectionRegistry::Id id_ = 0;
+    // A connected socket's peer never changes: asked once, not by a system call per request.
+    static tcp::endpoint PeerOf(const tcp::socket& socket) {
+        beast::error_code ignored;
+        return socket.remote_endpoint(ignored);
+    }
+
     tcp::socket socket_;
+    const tcp::endpoint peer_;
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<BudgetedBody>> parser_;
