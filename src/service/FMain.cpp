@@ -177,13 +177,19 @@ void TWebModule1::SoapAfterDispatch(std::string_view head, std::size_t size) {
 }
 
 WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
-                                     WsdlWriter write) const {
+                                     WsdlWriter write) {
     const PublicAddress address =
         addressRule_.Resolve(request.host, request.peerAddress, request.headers);
-    return WebResponse{200, "text/xml; charset=utf-8",
-                       write(info, targetNamespace_,
-                             soap::ServiceLocationUnder(address.origin + address.prefix,
-                                                        request.scriptName, info))};
+    std::string location =
+        soap::ServiceLocationUnder(address.origin + address.prefix, request.scriptName, info);
+    GeschrevenWsdl& kept = wsdl_[write == &soap::WriteWsdl ? 0 : 1];
+    // The target namespace is the module's own, fixed when it was made.
+    if (kept.write != write || kept.location != location) {
+        kept.text = write(info, targetNamespace_, location);
+        kept.write = write;
+        kept.location = std::move(location);
+    }
+    return WebResponse{200, "text/xml; charset=utf-8", kept.text};
 }
 
 WebResponse TWebModule1::HealthAnswer() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,7 +102,7 @@ class TWebModule1 {
     // Logs the answer, of which head holds the first bytes and size the length.
     void SoapAfterDispatch(std::string_view head, std::size_t size);
     WebResponse WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
-                            WsdlWriter write) const;
+                            WsdlWriter write);
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
     WebResponse HealthAnswer() const;
     WebResponse OpenData(const WebRequest& request);
@@ -110,6 +111,14 @@ class TWebModule1 {
     std::unique_ptr<open::TOpenDienst> open_;
     std::string targetNamespace_ = kPlaceholderNamespace;
     TPublicAddressRule addressRule_;
+    // The last WSDL written per writer: a module serves one request at a time, and its clients
+    // ask for the same address again and again.
+    struct GeschrevenWsdl {
+        WsdlWriter write = nullptr;
+        std::string location;
+        std::string text;
+    };
+    std::array<GeschrevenWsdl, 2> wsdl_;
 };
 
 }  // namespace zr

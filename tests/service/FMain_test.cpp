@@ -128,6 +128,19 @@ TEST_F(WebModuleTest, TheWsdlCarriesTheConfiguredNamespaceAndTheRequestsAddress)
     EXPECT_NE(wsdl.find("location=\"http://example.org:8080/Zr_Publicatie.dll/soap/"
                         "IPublicatieZaroService\""),
               std::string::npos);
+    // The same module asked for another address, and for the other interface, answers each.
+    request.host = "other.example:81";
+    EXPECT_NE(
+        module.Dispatch(request).body.find(
+            "location=\"http://other.example:81/Zr_Publicatie.dll/soap/IPublicatieZaroService\""),
+        std::string::npos);
+    request.pathInfo = "/wsdl/IPublicatieZaroServiceLiteral";
+    const std::string literal = module.Dispatch(request).body;
+    EXPECT_NE(literal.find("IPublicatieZaroServiceLiteral"), std::string::npos);
+    EXPECT_NE(literal, wsdl);
+    request.pathInfo = "/wsdl/IPublicatieZaroService";
+    request.host = "example.org:8080";
+    EXPECT_EQ(module.Dispatch(request).body, wsdl);
     EXPECT_TRUE(terminate_.empty());
 }
 
