@@ -37,11 +37,17 @@ ResultStream::ResultStream(const Binding& binding, const InterfaceInfo& info,
 }
 
 void ResultStream::Emit(std::string_view bytes) {
+    const std::size_t from = pending_.size();
+    pending_.append(bytes);
+    Emitted(from);
+}
+
+void ResultStream::Emitted(std::size_t from) {
+    const std::string_view bytes = std::string_view(pending_).substr(from);
     if (head_.size() < kHeadBytes) {
         head_.append(bytes.substr(0, kHeadBytes - head_.size()));
     }
     size_ += bytes.size();
-    pending_.append(bytes);
     if (pending_.size() < streamAfter_) return;
     if (!committed_) {
         committed_ = true;
@@ -59,10 +65,11 @@ void ResultStream::Write(std::string_view piece) {
         pending_.clear();
         Emit(start);
     }
-    std::string escaped;
-    escaped.reserve(piece.size() + piece.size() / 8);
-    AppendEscaped(escaped, piece);
-    Emit(escaped);
+    // Escaped straight behind what is gathered: one copy of the answer less.
+    const std::size_t from = pending_.size();
+    pending_.reserve(from + piece.size() + piece.size() / 8);
+    AppendEscaped(pending_, piece);
+    Emitted(from);
 }
 
 bool ResultStream::Finish() {

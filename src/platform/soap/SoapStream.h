@@ -50,6 +50,8 @@ class ResultStream {
 
   private:
     void Emit(std::string_view bytes);
+    // Counts the bytes gathered from `from` on, and writes what is gathered once it is enough.
+    void Emitted(std::size_t from);
 
     AnswerOutput& output_;
     const std::size_t streamAfter_;
