@@ -20,7 +20,6 @@ usage: run_bench.py --koltserver PATH --library PATH [--baseline-koltserver PATH
 """
 
 import argparse
-import concurrent.futures
 import http.client
 import os
 import random
@@ -312,19 +311,40 @@ def bench_backend(build, backend, host, keys_of, stats, tmp, figures):
           f"koltserver {server_cpu:.1f} CPU-s over {wall:.1f} s")
 
     if backend == "SQLite":
-        single = figures[(build.name, backend, "year list ms")] / 1000
         cpu0 = host.cpu_seconds()
-
-        def one(_):
-            return host.fetch("zr_getpublicatie_lijst", PcsDatumVanaf="2025-01-01", PcsDatumTotMet="2025-12-31")
-
-        with concurrent.futures.ThreadPoolExecutor(CONCURRENT_YEAR_LISTS) as pool:
-            wall, results = timed(lambda: list(pool.map(one, range(CONCURRENT_YEAR_LISTS))))
-        ok = sum(1 for raw in results if code_of(raw) == "0")
+        warm, _ = year_lists_at_once(host, CONCURRENT_YEAR_LISTS, tmp)
+        # Three rounds when a round is short; the build before this work takes a minute a round.
+        rounds = 3 if warm < 10 else 1
+        single = statistics.median(year_lists_at_once(host, 1, tmp)[0] for _ in range(3))
+        runs = [year_lists_at_once(host, CONCURRENT_YEAR_LISTS, tmp) for _ in range(rounds)]
+        wall = statistics.median(w for w, _ in runs)
+        ok = min(n for _, n in runs)
         figures[(build.name, backend, "20 year lists / one")] = wall / single
-        print(f"{CONCURRENT_YEAR_LISTS} concurrent year lists: {wall:.2f} s wall ({ok} answered code 0), "
-              f"{host.cpu_seconds() - cpu0:.0f} CPU-s of koltserver; one alone {single:.2f} s; "
-              f"ratio {wall / single:.1f}×")
+        print(f"{CONCURRENT_YEAR_LISTS} concurrent year lists, each by its own curl process: "
+              f"{wall:.2f} s wall (median of {rounds} after a warm-up round; at least {ok} of each "
+              f"round answered code 0), {host.cpu_seconds() - cpu0:.0f} CPU-s of koltserver in "
+              f"all; one alone the same way {single:.2f} s; ratio {wall / single:.1f}×")
+
+
+def year_lists_at_once(host, n, tmp):
+    """(wall seconds, answers like the checked one) of n year lists started together, each
+    fetched by its own curl process to the last byte, so that the clients share no interpreter.
+    One list is fetched first and its processing code checked; an answer of the timed rounds
+    counts when it is a 200 of the same length."""
+    body = os.path.join(tmp, "year.xml")
+    with open(body, "w") as f:
+        f.write(envelope("zr_getpublicatie_lijst", PcsDatumVanaf="2025-01-01", PcsDatumTotMet="2025-12-31"))
+    raw = host.fetch("zr_getpublicatie_lijst", PcsDatumVanaf="2025-01-01", PcsDatumTotMet="2025-12-31")
+    expected = f"200 {len(raw)}" if code_of(raw) == "0" else "no answer with code 0"
+    headers = soap_headers("zr_getpublicatie_lijst")
+    fetch = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{size_download}", "-X", "POST",
+             "--data-binary", "@" + body, "-H", "Content-Type: " + headers["Content-Type"],
+             "-H", "SOAPAction: " + headers["SOAPAction"], f"http://127.0.0.1:{host.port}{SOAP_PATH}"]
+    t0 = time.perf_counter()
+    procs = [subprocess.Popen(fetch, stdout=subprocess.PIPE, text=True) for _ in range(n)]
+    outputs = [p.communicate()[0] for p in procs]
+    wall = time.perf_counter() - t0
+    return wall, sum(1 for out in outputs if out.strip() == expected)
 
 
 class Nginx:
