@@ -65,10 +65,11 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
 }
 
 void TdmZaro::LeesInEenTransactie() {
-    if (leesTransactie_ || !connection_ || connection_->engine() != db::Engine::Sqlite) return;
+    // Outside WAL a held read lock would keep other calls' version rows waiting.
+    if (leesTransactie_ || !connection_ || connection_->engine() != db::Engine::Sqlite ||
+        !connection_->InWal())
+        return;
     try {
-        // Outside WAL a held read lock would keep other calls' version rows waiting.
-        if (!SameText(QueryWaarde(TblTemp, "PRAGMA journal_mode", {}, "", false), "wal")) return;
         connection_->Execute("BEGIN");
         leesTransactie_ = true;
     } catch (const std::exception&) {

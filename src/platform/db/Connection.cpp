@@ -59,10 +59,13 @@ std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& c
     try {
         if (engine == Engine::Sqlite) InitialiseSqliteLibrary();
         auto session = std::make_unique<soci::session>(Factory(engine), connectString);
-        if (engine == Engine::Sqlite) ConfigureSqlite(*session);
+        const bool wal = engine == Engine::Sqlite && ConfigureSqlite(*session);
         // Texts are UTF-8 inside the service whatever the server's default is.
         if (engine == Engine::Postgres) *session << "SET client_encoding TO 'UTF8'";
-        return std::make_unique<Connection>(OpenToken{}, engine, std::move(session), connectString);
+        auto connection =
+            std::make_unique<Connection>(OpenToken{}, engine, std::move(session), connectString);
+        connection->wal_ = wal;
+        return connection;
     } catch (const soci::odbc_soci_error& e) {
         // The driver's own text; the state is kept apart.
         throw DbError(

@@ -57,6 +57,8 @@ class Connection {
     // Whether a transaction is open, or on PostgreSQL the session's state is unknown (a broken
     // connection); always false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
+    // SQLite: the file was in WAL mode when the connection opened.
+    bool InWal() const { return wal_; }
 
     // The statements prepared on this connection, one set per engine.
     PreparedStatements& Prepared() { return *prepared_; }
@@ -74,6 +76,7 @@ class Connection {
     std::unique_ptr<OdbcStatements> odbcPrepared_;  // after session_: freed before it closes
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
+    bool wal_ = false;
 };
 
 }  // namespace zr::db

@@ -34,8 +34,9 @@ long long RunOdbc(Connection& connection, const std::string& sql, const Params& 
 void InitialiseSqliteLibrary();
 
 // Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
-// instead of failing, WAL where the file allows it, and a case-sensitive LIKE.
-void ConfigureSqlite(soci::session& session);
+// instead of failing, WAL where the file allows it, and a case-sensitive LIKE. True when the
+// file is in WAL mode.
+bool ConfigureSqlite(soci::session& session);
 
 // Runs the statement on the engine of the connection (see above).
 long long Run(Connection& connection, const std::string& sql, const Params& params,

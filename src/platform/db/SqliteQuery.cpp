@@ -102,16 +102,26 @@ void InitialiseSqliteLibrary() {
     (void)done;
 }
 
-void ConfigureSqlite(soci::session& session) {
+bool ConfigureSqlite(soci::session& session) {
     sqlite3* db = Handle(session);
     if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK) Fail(db);
     // WAL lets readers run beside a writer. A file that cannot switch (read-only, in memory, on
-    // a file system without shared memory) keeps its journal mode and still works.
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    // a file system without shared memory) keeps its journal mode and still works; the pragma
+    // answers the mode the file is in.
+    bool wal = false;
+    sqlite3_exec(
+        db, "PRAGMA journal_mode = WAL",
+        [](void* result, int columns, char** values, char**) {
+            *static_cast<bool*>(result) =
+                columns > 0 && values[0] != nullptr && sqlite3_stricmp(values[0], "wal") == 0;
+            return 0;
+        },
+        &wal, nullptr);
     // With WAL, NORMAL keeps the file consistent and spares a disk sync per commit; a commit
     // that a power cut loses is the version row, which the next call writes again.
     ExecSimple(db, "PRAGMA synchronous = NORMAL");
     ExecSimple(db, "PRAGMA case_sensitive_like = ON");
+    return wal;
 }
 
 namespace {
