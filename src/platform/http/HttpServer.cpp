@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <charconv>
 #include <future>
 #include <iostream>
@@ -66,19 +65,35 @@ struct HttpServer::Impl {
           pool(limits.requestThreads, limits.queueBound,
                std::min(limits.heavyThreads, limits.requestThreads)),
           context{handler, pool, limits, registry, stopping, budget},
-          io(limits.ioThreads),
-          work(net::make_work_guard(io)),
-          acceptor(net::make_strand(io)),
+          ios(MakeContexts(limits.ioThreads)),
+          acceptor(ios.front()->context),
           retry(acceptor.get_executor()) {
-        if (limits.ioThreads < 1) {
-            throw std::invalid_argument("HttpServer needs at least one I/O thread");
-        }
-        for (int i = 0; i < limits.ioThreads; ++i) {
-            ioThreads.emplace_back([this] { RunIo(); });
+        for (auto& io : ios) {
+            ioThreads.emplace_back([&io = io->context] { RunIo(io); });
         }
     }
 
-    void RunIo() {
+    // One context per I/O thread, each connection on one of them: a connection's handlers then
+    // run on one thread without a strand, and the threads share no scheduler lock or timer
+    // queue. Request threads still post to a connection's context, which is thread-safe.
+    struct IoContext {
+        net::io_context context{1};
+        net::executor_work_guard<net::io_context::executor_type> work{
+            net::make_work_guard(context)};
+    };
+
+    static std::vector<std::unique_ptr<IoContext>> MakeContexts(int threads) {
+        if (threads < 1) {
+            throw std::invalid_argument("HttpServer needs at least one I/O thread");
+        }
+        std::vector<std::unique_ptr<IoContext>> made;
+        for (int i = 0; i < threads; ++i) {
+            made.push_back(std::make_unique<IoContext>());
+        }
+        return made;
+    }
+
+    static void RunIo(net::io_context& io) {
         for (;;) {
             try {
                 io.run();
@@ -89,9 +104,16 @@ struct HttpServer::Impl {
         }
     }
 
+    // Connections go to the I/O threads in turn.
+    net::io_context& NextContext() {
+        net::io_context& chosen = ios[nextContext]->context;
+        nextContext = (nextContext + 1) % ios.size();
+        return chosen;
+    }
+
     void Accept() {
         acceptor.async_accept(
-            net::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+            NextContext(), [this](boost::system::error_code ec, tcp::socket socket) {
                 if (!acceptor.is_open() || ec == net::error::operation_aborted) {
                     return;
                 }
@@ -151,11 +173,12 @@ struct HttpServer::Impl {
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
     WorkerPool pool;
-    // Declared before the I/O context: sessions still held by its handlers reach it when the
+    // Declared before the I/O contexts: sessions still held by their handlers reach it when a
     // context destroys them.
     SessionContext context;
-    net::io_context io;
-    net::executor_work_guard<net::io_context::executor_type> work;
+    std::vector<std::unique_ptr<IoContext>> ios;
+    // Touched only by the accepting handlers, which run on the first context's one thread.
+    std::size_t nextContext = 0;
     tcp::acceptor acceptor;
     net::steady_timer retry;
     std::vector<std::thread> ioThreads;
@@ -175,7 +198,7 @@ HttpServer::~HttpServer() {
 
 std::string HttpServer::Listen(const std::string& address, unsigned short port) {
     Impl& impl = *impl_;
-    const tcp::endpoint wanted = ResolveEndpoint(impl.io, address, port);
+    const tcp::endpoint wanted = ResolveEndpoint(impl.ios.front()->context, address, port);
     std::promise<std::string> bound;
     net::post(impl.acceptor.get_executor(), [&impl, &wanted, &bound] {
         try {
@@ -218,8 +241,10 @@ bool HttpServer::Stop(std::chrono::steady_clock::duration timeout) {
     bool finished = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
     // The answers of the last calls are still being written.
     finished = impl.registry.WaitEmpty(deadline) && finished;
-    impl.work.reset();
-    impl.io.stop();
+    for (auto& io : impl.ios) {
+        io->work.reset();
+        io->context.stop();
+    }
     impl.stopped = finished;
     return finished;
 }

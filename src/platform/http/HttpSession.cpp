@@ -49,8 +49,8 @@ bool RunHandler(const RequestHandler& handler, const IncomingRequest& request,
     return false;
 }
 
-// One connection. Every member is touched only on the socket's strand; the worker pool hands
-// its answer back through a post to that strand.
+// One connection. Every member is touched only on the socket's I/O thread; the worker pool hands
+// its answer back through a post to that thread's context.
 class Session : public Connection,
                 public StreamTarget,
                 public std::enable_shared_from_this<Session> {
@@ -267,7 +267,7 @@ class Session : public Connection,
         }
     }
 
-    // StreamTarget, on the strand.
+    // StreamTarget, on the I/O thread.
     void SendWhole(OutgoingResponse response, CallFacts facts) override {
         operation_ = std::move(facts.operation);
         Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !Stopping(),

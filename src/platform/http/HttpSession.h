@@ -30,7 +30,7 @@ struct SessionContext {
 };
 
 // Serves one accepted connection until it closes; the session keeps itself alive meanwhile.
-// The socket's executor must be a strand of its own.
+// The socket's executor must run its handlers one at a time: a context run by one thread.
 void StartSession(boost::asio::ip::tcp::socket socket, SessionContext& context);
 
 // Answers a connection over the connection bound with the busy text and closes it once the client

@@ -26,8 +26,8 @@ void AppendNumber(std::string& out, std::size_t value, int base) {
 }  // namespace
 
 ResponseStream::ResponseStream(std::shared_ptr<StreamTarget> target,
-                               boost::asio::any_io_executor strand, StreamOptions options)
-    : target_(std::move(target)), strand_(std::move(strand)), options_(options) {}
+                               boost::asio::any_io_executor executor, StreamOptions options)
+    : target_(std::move(target)), executor_(std::move(executor)), options_(options) {}
 
 bool ResponseStream::Start(int status, std::string_view contentType,
                            std::vector<HeaderField> headers, std::optional<std::size_t> length) {
@@ -221,7 +221,7 @@ std::string ResponseStream::HeaderText() const {
 }
 
 void ResponseStream::Post(std::function<void(StreamTarget&)> call) {
-    boost::asio::post(strand_, [target = target_, call = std::move(call)] { call(*target); });
+    boost::asio::post(executor_, [target = target_, call = std::move(call)] { call(*target); });
 }
 
 }  // namespace zr::http

@@ -27,7 +27,7 @@ struct CallFacts {
 };
 
 // The connection a stream sends through; implemented by the session. The stream posts every call
-// to the connection's strand.
+// to the connection's executor.
 class StreamTarget {
   public:
     virtual ~StreamTarget() = default;
@@ -61,7 +61,7 @@ struct StreamOptions {
 class ResponseStream final : public ResponseWriter,
                              public std::enable_shared_from_this<ResponseStream> {
   public:
-    ResponseStream(std::shared_ptr<StreamTarget> target, boost::asio::any_io_executor strand,
+    ResponseStream(std::shared_ptr<StreamTarget> target, boost::asio::any_io_executor executor,
                    StreamOptions options);
 
     bool Start(int status, std::string_view contentType, std::vector<HeaderField> headers,
@@ -80,7 +80,7 @@ class ResponseStream final : public ResponseWriter,
     void Post(std::function<void(StreamTarget&)> call);
 
     const std::shared_ptr<StreamTarget> target_;
-    const boost::asio::any_io_executor strand_;
+    const boost::asio::any_io_executor executor_;
     const StreamOptions options_;
 
     std::mutex mutex_;
