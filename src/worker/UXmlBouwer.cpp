@@ -85,34 +85,46 @@ void WriteElement(const TXMLItem& item, std::string& out) {
 
 }  // namespace
 
-TXMLItem& TXMLItem::Append(std::string name) {
-    children_.push_back(std::make_unique<TXMLItem>(std::move(name), this));
+TXMLItem& TXMLItem::Append(std::string_view name, Spares& spares) {
+    if (spares.empty()) {
+        children_.push_back(std::make_unique<TXMLItem>(name, this));
+    } else {
+        std::unique_ptr<TXMLItem> item = std::move(spares.back());
+        spares.pop_back();
+        item->name_.assign(name);
+        item->text_.clear();
+        item->parent_ = this;
+        children_.push_back(std::move(item));
+    }
     return *children_.back();
 }
 
-void TXMLItem::DropFirstChildren(std::size_t count) {
-    children_.erase(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(
-                                                               std::min(count, children_.size())));
+void TXMLItem::DropChildrenInto(Spares& spares) {
+    for (auto& child : children_) {
+        child->DropChildrenInto(spares);
+        spares.push_back(std::move(child));
+    }
+    children_.clear();
 }
 
-void TXMLItem::Clear(std::string name) {
+void TXMLItem::Clear(std::string_view name) {
     children_.clear();
     text_.clear();
-    name_ = std::move(name);
+    name_.assign(name);
 }
 
 TXMLItem& TXmlBouwer::CreateDocument(std::string_view rootName) {
-    root_.Clear(std::string(rootName));
+    root_.Clear(rootName);
     return root_;
 }
 
 TXMLItem& TXmlBouwer::AddItem(TXMLItem* parent, std::string_view name) {
-    return (parent != nullptr ? *parent : root_).Append(std::string(name));
+    return (parent != nullptr ? *parent : root_).Append(name, spares_);
 }
 
 TXMLItem& TXmlBouwer::AddValue(TXMLItem* parent, std::string_view name, std::string_view value) {
     TXMLItem& item = AddItem(parent, name);
-    if (!IsBlank(value)) item.SetText(std::string(value));
+    if (!IsBlank(value)) item.SetText(value);
     return item;
 }
 
@@ -126,7 +138,7 @@ const std::string& TXmlBouwer::GetXML() {
             text += open->Name();
             text += '>';
         }
-        streamed_->DropFirstChildren(streamed_->Children().size());
+        streamed_->DropChildrenInto(spares_);
         Emit(text);
         return text_;
     }
@@ -175,7 +187,7 @@ void TXmlBouwer::Flush(TXMLItem& parent) {
         throw std::logic_error("a document streams the children of one element only");
     }
     for (const auto& child : parent.Children()) WriteElement(*child, text);
-    parent.DropFirstChildren(parent.Children().size());
+    parent.DropChildrenInto(spares_);
     Emit(text);
 }
 

@@ -12,18 +12,21 @@ namespace zr {
 // One element of a response document: a name, a text and ordered children; no attributes.
 class TXMLItem {
   public:
-    explicit TXMLItem(std::string name, TXMLItem* parent = nullptr)
-        : name_(std::move(name)), parent_(parent) {}
+    using Spares = std::vector<std::unique_ptr<TXMLItem>>;
+
+    explicit TXMLItem(std::string_view name, TXMLItem* parent = nullptr)
+        : name_(name), parent_(parent) {}
 
     const std::string& Name() const { return name_; }
     const std::string& Text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string_view text) { text_.assign(text); }
     TXMLItem* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<TXMLItem>>& Children() const { return children_; }
-    TXMLItem& Append(std::string name);
-    // Drops the first count children (already written out).
-    void DropFirstChildren(std::size_t count);
-    void Clear(std::string name);  // drops children and text, renames
+    // Appends a child, made of a spare element when there is one.
+    TXMLItem& Append(std::string_view name, Spares& spares);
+    // Moves the children and all below them to spares (already written out).
+    void DropChildrenInto(Spares& spares);
+    void Clear(std::string_view name);  // drops children and text, renames
 
   private:
     std::string name_;
@@ -59,6 +62,10 @@ class TXmlBouwer {
     void Emit(std::string_view text);
 
     TXMLItem root_{""};
+    // Elements written out, kept with their buffers for the next batch: a long list then
+    // builds each batch in the memory of the one before instead of allocating every element,
+    // its name and text anew.
+    TXMLItem::Spares spares_;
     std::string text_;
     std::function<void(std::string_view)> sink_;
     TXMLItem* streamed_ = nullptr;  // the element whose children are being written out

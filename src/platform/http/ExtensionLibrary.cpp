@@ -13,7 +13,7 @@ namespace zr::http {
 
 namespace {
 
-// Answers from this size on are followed by a heap trim (see Handle).
+// Answers from this size on are followed by a heap trim (see WriterBridge).
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 
 std::string LastDlError() {
@@ -125,7 +125,22 @@ struct RawRequest {
 // The C writer's functions, forwarding to the host's writer. Nothing may throw across.
 struct WriterBridge {
     ResponseWriter& writer;
+    std::atomic<int>& largeAnswers;
     std::size_t written = 0;
+    bool large = false;
+
+    ~WriterBridge() {
+        // A large answer leaves its working memory (result sets, document tree) free in this
+        // request thread's malloc arena; without a trim every one of the 25 threads keeps its
+        // own high-water mark resident. malloc_trim walks every arena and gives back each free
+        // page on its own, and each such madvise interrupts every running thread of the
+        // process: with 20 lists at once that was tens of thousands of interrupts and arena
+        // locks taken from under the other lists. So only the last large answer to end trims,
+        // once for all of them.
+        if (large && largeAnswers.fetch_sub(1) == 1) {
+            malloc_trim(0);
+        }
+    }
 
     static WriterBridge& Of(void* context) { return *static_cast<WriterBridge*>(context); }
 
@@ -156,6 +171,10 @@ struct WriterBridge {
             if (length == 0) return 0;
             if (data == nullptr) return -1;
             bridge.written += length;
+            if (!bridge.large && bridge.written >= kTrimAfterBytes) {
+                bridge.large = true;
+                ++bridge.largeAnswers;
+            }
             return bridge.writer.Write(std::string_view(data, length)) ? 0 : -1;
         } catch (...) {
             return -1;
@@ -191,17 +210,10 @@ RequestClass ExtensionLibrary::Classify(const ExtensionRequest& request) const n
 
 bool ExtensionLibrary::Handle(const ExtensionRequest& request, ResponseWriter& writer) const {
     const RawRequest raw(request);
-    WriterBridge bridge{writer};
+    WriterBridge bridge{writer, largeAnswers_};
     const KoltResponseWriter callbacks{&bridge, &WriterBridge::Start, &WriterBridge::Write,
                                        &WriterBridge::Report};
-    const bool complete = entries_.handle(&raw.raw, &callbacks) == 0;
-    if (bridge.written >= kTrimAfterBytes) {
-        // A large answer leaves its working memory (result sets, document tree) free in this
-        // request thread's malloc arena; without a trim every one of the 25 threads keeps its
-        // own high-water mark resident.
-        malloc_trim(0);
-    }
-    return complete;
+    return entries_.handle(&raw.raw, &callbacks) == 0;
 }
 
 void ExtensionLibrary::Terminate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ class ExtensionLibrary {
     std::filesystem::path path_;
     void* handle_;
     Entries entries_;
+    // Answers being written that have passed the trim size; the last to end trims the heap.
+    mutable std::atomic<int> largeAnswers_{0};
 };
 
 }  // namespace zr::http

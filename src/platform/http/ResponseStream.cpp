@@ -142,7 +142,14 @@ bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) 
     if (!WaitIdleLocked(lock)) {
         return false;
     }
-    auto bytes = std::make_shared<std::string>();
+    // The piece sent last is done with once nothing is in flight: its buffer is filled again, so
+    // a long answer takes no new memory (and no fresh pages) per piece.
+    std::shared_ptr<std::string> bytes = std::move(spare_);
+    if (bytes) {
+        bytes->clear();
+    } else {
+        bytes = std::make_shared<std::string>();
+    }
     if (!streaming_) {
         streaming_ = true;
         chunked_ = !length_ && options_.version >= 11;
@@ -169,11 +176,14 @@ bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) 
     inFlight_ = true;
     lock.unlock();
     Post([self = shared_from_this(), bytes = std::move(bytes)](StreamTarget& target) mutable {
-        target.SendBytes(std::move(bytes), [self](bool ok) {
+        std::shared_ptr<const std::string> sending = bytes;
+        target.SendBytes(std::move(sending), [self, bytes = std::move(bytes)](bool ok) mutable {
             {
                 const std::lock_guard guard(self->mutex_);
                 self->inFlight_ = false;
-                if (!ok) {
+                if (ok) {
+                    self->spare_ = std::move(bytes);
+                } else {
                     self->failed_ = true;
                 }
             }

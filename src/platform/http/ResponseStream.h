@@ -96,6 +96,8 @@ class ResponseStream final : public ResponseWriter,
     std::vector<HeaderField> headers_;
     std::optional<std::size_t> length_;
     std::string filling_;
+    // The buffer of the piece sent last, once sent.
+    std::shared_ptr<std::string> spare_;
     CallFacts facts_;
 };
 
