@@ -361,8 +361,9 @@ class Nginx:
             with open(name, "wb") as f:
                 f.write(data)
             os.chmod(name, 0o644)
+            # try_files, not alias: "/" would otherwise be taken for a directory (403).
             locations.append(f"location = {path} {{ default_type \"{content_type}\"; "
-                             f"alias {name}; }}")
+                             f"root {root}; try_files /{os.path.basename(name)} =404; }}")
         self.port = free_port()
         conf = os.path.join(self.dir, "nginx.conf")
         with open(conf, "w") as f:
@@ -372,6 +373,15 @@ class Nginx:
                     f"server {{ listen 127.0.0.1:{self.port}; {' '.join(locations)} }} }}\n")
         self.proc = subprocess.Popen(["nginx", "-p", self.dir, "-c", conf], stderr=subprocess.DEVNULL)
         wait_for_port(self.port, self.proc, "nginx")
+        for path, (_, data) in files.items():
+            conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+            conn.request("GET", path)
+            resp = conn.getresponse()
+            body = resp.read()
+            conn.close()
+            if resp.status != 200 or body != data:
+                self.stop()
+                raise RuntimeError(f"nginx does not serve {path} as koltserver does (HTTP {resp.status})")
 
     def stop(self):
         self.proc.terminate()
@@ -400,6 +410,8 @@ def bench_pages(build, sqlite_path, tmp, figures):
                 for _ in range(3):
                     k = run_wrk(f"http://127.0.0.1:{host.port}{path}", 10, CLIENTS, 2)
                     n = run_wrk(f"http://127.0.0.1:{nginx.port}{path}", 10, CLIENTS, 2)
+                    if k[1] or n[1]:
+                        raise RuntimeError(f"{label}: {k[1]} failed answers of koltserver, {n[1]} of nginx")
                     ours.append(k[0])
                     theirs.append(n[0])
                     ratios.append(k[0] / n[0])
