@@ -274,7 +274,7 @@ class Session : public Connection,
                            requestHead_));
     }
 
-    void SendBytes(std::shared_ptr<const std::string> bytes,
+    void SendBytes(std::shared_ptr<const FramedPiece> piece,
                    std::function<void(bool)> done) override {
         if (phase_ == Phase::Closed) {
             done(false);
@@ -282,8 +282,10 @@ class Session : public Connection,
         }
         phase_ = Phase::Writing;
         Arm(context_.limits.writeTimeout);
-        net::async_write(socket_, net::buffer(*bytes),
-                         [self = shared_from_this(), bytes, done = std::move(done)](
+        const std::array<net::const_buffer, 3> buffers{
+            net::buffer(piece->head), net::buffer(piece->body), net::buffer(piece->tail)};
+        net::async_write(socket_, buffers,
+                         [self = shared_from_this(), piece, done = std::move(done)](
                              beast::error_code ec, std::size_t) {
                              self->Disarm();
                              const bool ok = !ec && self->phase_ != Phase::Closed;

@@ -142,47 +142,47 @@ bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) 
     if (!WaitIdleLocked(lock)) {
         return false;
     }
-    // The piece sent last is done with once nothing is in flight: its buffer is filled again, so
-    // a long answer takes no new memory (and no fresh pages) per piece.
-    std::shared_ptr<std::string> bytes = std::move(spare_);
-    if (bytes) {
-        bytes->clear();
+    // The piece sent last is done with once nothing is in flight. The body changes places with
+    // the buffer being filled, so a long answer alternates two buffers: no copy of its bytes
+    // and no new memory per piece.
+    std::shared_ptr<FramedPiece> piece = std::move(spare_);
+    if (piece) {
+        piece->head.clear();
+        piece->body.clear();
+        piece->tail.clear();
     } else {
-        bytes = std::make_shared<std::string>();
+        piece = std::make_shared<FramedPiece>();
     }
     if (!streaming_) {
         streaming_ = true;
         chunked_ = !length_ && options_.version >= 11;
-        *bytes = HeaderText();
+        piece->head = HeaderText();
     }
-    if (chunked_) {
-        if (!filling_.empty()) {
-            bytes->reserve(bytes->size() + filling_.size() + 16 + kLastChunk.size());
-            AppendNumber(*bytes, filling_.size(), 16);
-            *bytes += "\r\n";
-            *bytes += filling_;
-            *bytes += "\r\n";
+    if (!chunked_ || !filling_.empty()) {
+        if (chunked_) {
+            AppendNumber(piece->head, filling_.size(), 16);
+            piece->head += "\r\n";
+            piece->tail = "\r\n";
         }
-        if (last) {
-            *bytes += kLastChunk;
-        }
-    } else {
-        *bytes += filling_;
+        piece->body.swap(filling_);
     }
-    filling_.clear();
-    if (bytes->empty()) {
+    if (chunked_ && last) {
+        piece->tail += kLastChunk;
+    }
+    if (piece->head.empty() && piece->body.empty() && piece->tail.empty()) {
+        spare_ = std::move(piece);
         return true;
     }
     inFlight_ = true;
     lock.unlock();
-    Post([self = shared_from_this(), bytes = std::move(bytes)](StreamTarget& target) mutable {
-        std::shared_ptr<const std::string> sending = bytes;
-        target.SendBytes(std::move(sending), [self, bytes = std::move(bytes)](bool ok) mutable {
+    Post([self = shared_from_this(), piece = std::move(piece)](StreamTarget& target) mutable {
+        std::shared_ptr<const FramedPiece> sending = piece;
+        target.SendBytes(std::move(sending), [self, piece = std::move(piece)](bool ok) mutable {
             {
                 const std::lock_guard guard(self->mutex_);
                 self->inFlight_ = false;
                 if (ok) {
-                    self->spare_ = std::move(bytes);
+                    self->spare_ = std::move(piece);
                 } else {
                     self->failed_ = true;
                 }

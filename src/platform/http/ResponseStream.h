@@ -26,6 +26,14 @@ struct CallFacts {
     std::string processingCode;
 };
 
+// A piece of a streamed answer as it goes on the wire: the body framed by what the answer's
+// framing puts before it (the status line and headers, a chunk's size) and after it.
+struct FramedPiece {
+    std::string head;
+    std::string body;
+    std::string tail;
+};
+
 // The connection a stream sends through; implemented by the session. The stream posts every call
 // to the connection's executor.
 class StreamTarget {
@@ -33,8 +41,9 @@ class StreamTarget {
     virtual ~StreamTarget() = default;
     // The whole answer fitted in the stream's buffer: sent as one message with its length.
     virtual void SendWhole(OutgoingResponse response, CallFacts facts) = 0;
-    // Writes bytes that are already framed; done(false) when the write failed or timed out.
-    virtual void SendBytes(std::shared_ptr<const std::string> bytes,
+    // Writes a piece's bytes, head, body and tail in turn; done(false) when the write failed
+    // or timed out.
+    virtual void SendBytes(std::shared_ptr<const FramedPiece> piece,
                            std::function<void(bool ok)> done) = 0;
     // The streamed answer is over: complete and kept alive, complete and closing, or broken off
     // (closed without its end, so that the client sees it cut).
@@ -96,8 +105,8 @@ class ResponseStream final : public ResponseWriter,
     std::vector<HeaderField> headers_;
     std::optional<std::size_t> length_;
     std::string filling_;
-    // The buffer of the piece sent last, once sent.
-    std::shared_ptr<std::string> spare_;
+    // The piece sent last, once sent: its buffers are filled again.
+    std::shared_ptr<FramedPiece> spare_;
     CallFacts facts_;
 };
 
