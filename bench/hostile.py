@@ -159,7 +159,10 @@ def main():
     args = ap.parse_args()
     global FIRST, LAST
     FIRST, LAST = args.first, args.last
-    host = Host(Build("now", args.koltserver, args.library), f"Driver=SQLite\nDatabase={args.db}")
+    # The host runs in a folder of its own, where a relative path would name no database (and
+    # every list would be a short error answer).
+    db = os.path.abspath(args.db)
+    host = Host(Build("now", args.koltserver, args.library), f"Driver=SQLite\nDatabase={db}")
     try:
         idle = host.status_kib("VmRSS") / 1024
         print(f"idle RSS {idle:.0f} MiB")
