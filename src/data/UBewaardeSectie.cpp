@@ -5,29 +5,34 @@
 namespace zr {
 
 TBewaardeSectie::TBewaardeSectie(std::string naam, std::shared_ptr<db::Dataset> rijen)
-    : naam_(std::move(naam)), rijen_(std::move(rijen)) {}
-
-bool TBewaardeSectie::OpEigenRij() {
-    for (; !rijen_->Eof(); rijen_->Next()) {
-        if (UpperCase(rijen_->FieldByName("DVSECTIE").AsString()) == naam_) return true;
+    : naam_(std::move(naam)), rijen_(std::move(rijen)) {
+    for (rijen_->First(); !rijen_->Eof(); rijen_->Next()) {
+        if (UpperCase(rijen_->FieldByName("DVSECTIE").AsString()) == naam_) {
+            regels_.push_back(
+                {rijen_->RecNo(), UpperCase(rijen_->FieldByName("DVITEM").AsString())});
+        }
     }
-    return false;
+}
+
+bool TBewaardeSectie::Op(std::size_t positie) {
+    positie_ = positie;
+    if (positie_ >= regels_.size()) return false;
+    rijen_->MoveTo(regels_[positie_].rij);
+    return true;
 }
 
 bool TBewaardeSectie::Eerste() {
-    rijen_->First();
-    return OpEigenRij();
+    return Op(0);
 }
 
 bool TBewaardeSectie::Volgende() {
-    rijen_->Next();
-    return OpEigenRij();
+    return Op(positie_ + 1);
 }
 
 bool TBewaardeSectie::Zoek(std::string_view item) {
     const std::string gezocht = UpperCase(item);
-    for (bool rij = Eerste(); rij; rij = Volgende()) {
-        if (UpperCase(rijen_->FieldByName("DVITEM").AsString()) == gezocht) return true;
+    for (std::size_t i = 0; i < regels_.size(); ++i) {
+        if (regels_[i].item == gezocht) return Op(i);
     }
     return false;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/Dataset.h"
 
@@ -21,13 +23,23 @@ class TBewaardeSectie {
     // Positions on the section's first row, then on each next one; false past the last.
     bool Eerste();
     bool Volgende();
-    // The row positioned on.
+    // The row positioned on, and its DVITEM in upper case.
     const db::Dataset& Rij() const { return *rijen_; }
+    const std::string& Item() const { return regels_[positie_].item; }
 
   private:
-    bool OpEigenRij();  // moves forward to a row of this section
+    bool Op(std::size_t positie);
+
+    // A row of this section: its number in the result set and its item, read once, as every
+    // lookup of the call compares items.
+    struct Regel {
+        std::size_t rij;
+        std::string item;
+    };
     std::string naam_;
     std::shared_ptr<db::Dataset> rijen_;
+    std::vector<Regel> regels_;
+    std::size_t positie_ = 0;
 };
 
 }  // namespace zr

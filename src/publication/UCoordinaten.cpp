@@ -20,8 +20,7 @@ namespace {
 constexpr std::array<std::string_view, 4> kHoekItems{"XCOORDINAATZW", "YCOORDINAATZW",
                                                      "XCOORDINAATNO", "YCOORDINAATNO"};
 
-bool IsHoekItem(const db::Dataset& rijen) {
-    const std::string item = UpperCase(rij::Tekst(rijen, "DVITEM"));
+bool IsHoekItem(const std::string& item) {
     return std::find(kHoekItems.begin(), kHoekItems.end(), item) != kHoekItems.end();
 }
 
@@ -31,7 +30,7 @@ bool TCoordinaten::LeesBox(TdmZaro& datamodule) {
     if (TBewaardeSectie* const bewaard = datamodule.Instellingen(kPublicatieSectie)) {
         std::size_t aantal = 0;
         for (bool rij = bewaard->Eerste(); rij; rij = bewaard->Volgende())
-            aantal += IsHoekItem(bewaard->Rij());
+            aantal += IsHoekItem(bewaard->Item());
         return LeesHoeken(aantal, [bewaard](std::string_view item) -> const db::Dataset* {
             return bewaard->Zoek(item) ? &bewaard->Rij() : nullptr;
         });

@@ -29,8 +29,7 @@ void TInstellingenSectie::Laden(TdmZaro& dm, std::string_view sectie,
     gevraagd.reserve(items.size());
     for (const std::string_view item : items) gevraagd.push_back(UpperCase(item));
     for (bool rij = bewaard->Eerste(); rij; rij = bewaard->Volgende()) {
-        const std::string item = UpperCase(bewaard->Rij().FieldByName("DVITEM").AsString());
-        if (std::find(gevraagd.begin(), gevraagd.end(), item) != gevraagd.end())
+        if (std::find(gevraagd.begin(), gevraagd.end(), bewaard->Item()) != gevraagd.end())
             rijen_.push_back(RijVan(bewaard->Rij()));
     }
 }

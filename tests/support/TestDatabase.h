@@ -61,4 +61,19 @@ class TestDatabase {
 // The statements of the fixture schema, in order (split on ';' at line end).
 std::vector<std::string> SchemaStatements();
 
+// A test on a fresh database of the test PostgreSQL server, reached as `backend` (PostgreSQL
+// itself or ODBC), with one connection open; skipped where no server runs.
+template <Backend backend>
+class ServerDatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (AvailableBackends().size() == 1) GTEST_SKIP() << "no PostgreSQL (ZR_PG_HOST)";
+        database_ = std::make_unique<TestDatabase>(backend);
+        connection_ = database_->Connect();
+    }
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<zr::db::Connection> connection_;
+};
+
 }  // namespace zr::test

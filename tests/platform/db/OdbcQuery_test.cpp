@@ -12,20 +12,9 @@ namespace zr::db {
 namespace {
 
 using test::Backend;
-using test::TestDatabase;
 using namespace test_outcome;
 
-class OdbcQueryTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (test::AvailableBackends().size() == 1) GTEST_SKIP() << "no PostgreSQL (ZR_PG_HOST)";
-        database_ = std::make_unique<TestDatabase>(Backend::Odbc);
-        connection_ = database_->Connect();
-    }
-
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Connection> connection_;
-};
+using OdbcQueryTest = test::ServerDatabaseTest<Backend::Odbc>;
 
 // A text's second run prepares it and later runs execute the kept statement: each gives the
 // rows, counts and messages of the first, which the driver ran directly; a NULL bound where a

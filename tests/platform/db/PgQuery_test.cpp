@@ -16,17 +16,10 @@ namespace zr::db {
 namespace {
 
 using test::Backend;
-using test::TestDatabase;
 using namespace test_outcome;
 
-class PgQueryTest : public ::testing::Test {
+class PgQueryTest : public test::ServerDatabaseTest<Backend::Postgres> {
   protected:
-    void SetUp() override {
-        if (test::AvailableBackends().size() == 1) GTEST_SKIP() << "no PostgreSQL (ZR_PG_HOST)";
-        database_ = std::make_unique<TestDatabase>(Backend::Postgres);
-        connection_ = database_->Connect();
-    }
-
     // Whether the server holds `sql` prepared on this test's connection, as it was sent.
     long long PreparedOnServer(const std::string& sent) {
         ResultSet rows;
@@ -35,9 +28,6 @@ class PgQueryTest : public ::testing::Test {
                     {{"sent", sent}}, &rows);
         return std::get<long long>(rows.cells.at(0));
     }
-
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Connection> connection_;
 };
 
 // Every column type the service reads, and NULL of each, with parameters of every kind: the
