@@ -1,7 +1,6 @@
 #include "data/UObjVooraf.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "data/UModule.h"
 #include "data/UObjRij.h"
@@ -14,12 +13,8 @@ namespace {
 // The keys, each once, that `kaart` does not hold yet.
 template <class Kaart>
 std::vector<long long> Nieuw(const std::vector<long long>& sleutels, const Kaart& kaart) {
-    std::vector<long long> nieuw;
-    std::unordered_set<long long> gezien;
-    for (const long long sleutel : sleutels) {
-        if (kaart.count(sleutel) == 0 && gezien.insert(sleutel).second) nieuw.push_back(sleutel);
-    }
-    return nieuw;
+    return OnbekendeSleutels(sleutels,
+                             [&kaart](long long sleutel) { return kaart.count(sleutel) != 0; });
 }
 
 // Runs `select` + " in (:k0, ...)" + `order` for the keys in chunks and hands every row to

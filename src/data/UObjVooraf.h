@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/FZaroDatamodule.h"
@@ -12,6 +13,18 @@
 #include "platform/db/DateTime.h"
 
 namespace zr {
+
+// The keys, each once and in their order, for which `bekend` is false: what a read-ahead still
+// has to read.
+template <class Bekend>
+std::vector<long long> OnbekendeSleutels(const std::vector<long long>& sleutels, Bekend&& bekend) {
+    std::vector<long long> uit;
+    std::unordered_set<long long> gezien;
+    for (const long long sleutel : sleutels) {
+        if (!bekend(sleutel) && gezien.insert(sleutel).second) uit.push_back(sleutel);
+    }
+    return uit;
+}
 
 // The per-case lookups of a set of cases (coordinates and municipality of their parcel
 // addresses, the all-applications info of the cases, the draft-decision step date of

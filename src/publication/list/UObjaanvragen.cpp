@@ -7,7 +7,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -141,17 +140,6 @@ std::vector<long long> SleutelsTotFout(db::Dataset& dataset, std::string_view ko
     }
     dataset.First();
     return sleutels;
-}
-
-// The keys, each once, for which `bekend` is false.
-template <class Bekend>
-std::vector<long long> Onbekend(const std::vector<long long>& sleutels, Bekend&& bekend) {
-    std::vector<long long> uit;
-    std::unordered_set<long long> gezien;
-    for (const long long sleutel : sleutels) {
-        if (!bekend(sleutel) && gezien.insert(sleutel).second) uit.push_back(sleutel);
-    }
-    return uit;
 }
 
 }  // namespace
@@ -307,13 +295,13 @@ void TObjaanvragen::LeesVooraf(char letter) {
     if (letter == 'M') {
         const std::string stap = TObjMilieuverg::StapOntwerpbesluit(*FDatamodule, &FCache);
         if (!Trim(stap).empty())
-            FVooraf.LeesStapDatums(temp, stap, Onbekend(zaaksleutels, [&](long long sleutel) {
-                                       return FCache.ZoekOntwerpbesluitdatum(stap, sleutel) !=
-                                              nullptr;
-                                   }));
+            FVooraf.LeesStapDatums(
+                temp, stap, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
+                    return FCache.ZoekOntwerpbesluitdatum(stap, sleutel) != nullptr;
+                }));
     }
     if (letter == 'W')
-        FVooraf.LeesIpmActiviteiten(temp, Onbekend(zaaksleutels, [&](long long sleutel) {
+        FVooraf.LeesIpmActiviteiten(temp, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
                                         return FCache.ZoekIpmActiviteiten(sleutel) != nullptr;
                                     }));
 }
@@ -322,7 +310,8 @@ std::unordered_map<long long, std::vector<std::size_t>> TObjaanvragen::OpenZaken
     const TModule& module, const std::vector<long long>& sleutels, std::string_view suffix,
     const db::Params& suffixParams) {
     std::unordered_map<long long, std::vector<std::size_t>> rijen;
-    const std::vector<long long> uniek = Onbekend(sleutels, [](long long) { return false; });
+    const std::vector<long long> uniek =
+        OnbekendeSleutels(sleutels, [](long long) { return false; });
     if (uniek.empty()) return rijen;
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     zaken.Open("Select * from " + std::string(module.zaakView) + " where " +
