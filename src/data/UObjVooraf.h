@@ -26,6 +26,11 @@ std::vector<long long> OnbekendeSleutels(const std::vector<long long>& sleutels,
     return uit;
 }
 
+// The keys, each once, in their order.
+inline std::vector<long long> UniekeSleutels(const std::vector<long long>& sleutels) {
+    return OnbekendeSleutels(sleutels, [](long long) { return false; });
+}
+
 // The per-case lookups of a set of cases (coordinates and municipality of their parcel
 // addresses, the all-applications info of the cases, the draft-decision step date of
 // environment cases, the IPM activities of environmental-planning cases), read beforehand in a

@@ -310,8 +310,7 @@ std::unordered_map<long long, std::vector<std::size_t>> TObjaanvragen::OpenZaken
     const TModule& module, const std::vector<long long>& sleutels, std::string_view suffix,
     const db::Params& suffixParams) {
     std::unordered_map<long long, std::vector<std::size_t>> rijen;
-    const std::vector<long long> uniek =
-        OnbekendeSleutels(sleutels, [](long long) { return false; });
+    const std::vector<long long> uniek = UniekeSleutels(sleutels);
     if (uniek.empty()) return rijen;
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     zaken.Open("Select * from " + std::string(module.zaakView) + " where " +

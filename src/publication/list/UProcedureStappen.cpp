@@ -1,11 +1,11 @@
 #include "publication/list/UProcedureStappen.h"
 
 #include <string>
-#include <unordered_set>
 
 #include "data/FZaroDatamodule.h"
 #include "data/SqlDelen.h"
 #include "data/UObjRij.h"
+#include "data/UObjVooraf.h"
 
 namespace zr {
 
@@ -41,11 +41,7 @@ std::string Begin(std::string_view sleutelkolom, const std::vector<long long>& s
 
 void TProcedureStappen::LeesHuidig(db::Dataset& dataset, std::string_view sleutelkolom,
                                    const std::vector<long long>& sleutels) {
-    std::unordered_set<long long> gezien;
-    sleutels_.clear();
-    for (const long long sleutel : sleutels) {
-        if (gezien.insert(sleutel).second) sleutels_.push_back(sleutel);
-    }
+    sleutels_ = UniekeSleutels(sleutels);
     if (sleutels_.empty()) return;
     const rij::Sluiter sluiter(dataset);
     const std::string kolom(sleutelkolom);
