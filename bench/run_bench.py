@@ -82,6 +82,16 @@ def io_threads():
         return int(re.search(r"kIoThreads\s*=\s*(\d+)", f.read()).group(1))
 
 
+def http_get(port, path):
+    """(status, content type, body) of one GET on a new loopback connection."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+    conn.request("GET", path)
+    resp = conn.getresponse()
+    data = resp.read()
+    conn.close()
+    return resp.status, resp.getheader("Content-Type"), data
+
+
 class Host:
     def __init__(self, build, service_lines):
         self.home = tempfile.mkdtemp(prefix="zr-bench-")
@@ -119,12 +129,7 @@ class Host:
         return data
 
     def get(self, path):
-        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
-        conn.request("GET", path)
-        resp = conn.getresponse()
-        data = resp.read()
-        conn.close()
-        return resp.status, resp.getheader("Content-Type"), data
+        return http_get(self.port, path)
 
     def stop(self):
         self.proc.terminate()
@@ -312,11 +317,12 @@ def bench_backend(build, backend, host, keys_of, stats, tmp, figures):
 
     if backend == "SQLite":
         cpu0 = host.cpu_seconds()
-        warm, _ = year_lists_at_once(host, CONCURRENT_YEAR_LISTS, tmp)
+        fetch, expected = year_list_fetch(host, tmp)
+        warm, _ = year_lists_at_once(fetch, expected, CONCURRENT_YEAR_LISTS)
         # Three rounds when a round is short; the build before this work takes a minute a round.
         rounds = 3 if warm < 10 else 1
-        single = statistics.median(year_lists_at_once(host, 1, tmp)[0] for _ in range(3))
-        runs = [year_lists_at_once(host, CONCURRENT_YEAR_LISTS, tmp) for _ in range(rounds)]
+        single = statistics.median(year_lists_at_once(fetch, expected, 1)[0] for _ in range(3))
+        runs = [year_lists_at_once(fetch, expected, CONCURRENT_YEAR_LISTS) for _ in range(rounds)]
         wall = statistics.median(w for w, _ in runs)
         ok = min(n for _, n in runs)
         figures[(build.name, backend, "20 year lists / one")] = wall / single
@@ -326,11 +332,9 @@ def bench_backend(build, backend, host, keys_of, stats, tmp, figures):
               f"all; one alone the same way {single:.2f} s; ratio {wall / single:.1f}×")
 
 
-def year_lists_at_once(host, n, tmp):
-    """(wall seconds, answers like the checked one) of n year lists started together, each
-    fetched by its own curl process to the last byte, so that the clients share no interpreter.
-    One list is fetched first and its processing code checked; an answer of the timed rounds
-    counts when it is a 200 of the same length."""
+def year_list_fetch(host, tmp):
+    """The curl command that fetches the year list to its last byte, and what it prints for an
+    answer like the one fetched here and checked for processing code 0: a 200 of its length."""
     body = os.path.join(tmp, "year.xml")
     with open(body, "w") as f:
         f.write(envelope("zr_getpublicatie_lijst", PcsDatumVanaf="2025-01-01", PcsDatumTotMet="2025-12-31"))
@@ -340,6 +344,12 @@ def year_lists_at_once(host, n, tmp):
     fetch = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{size_download}", "-X", "POST",
              "--data-binary", "@" + body, "-H", "Content-Type: " + headers["Content-Type"],
              "-H", "SOAPAction: " + headers["SOAPAction"], f"http://127.0.0.1:{host.port}{SOAP_PATH}"]
+    return fetch, expected
+
+
+def year_lists_at_once(fetch, expected, n):
+    """(wall seconds, answers as expected) of n year lists started together, each fetched by its
+    own curl process, so that the clients share no interpreter."""
     t0 = time.perf_counter()
     procs = [subprocess.Popen(fetch, stdout=subprocess.PIPE, text=True) for _ in range(n)]
     outputs = [p.communicate()[0] for p in procs]
@@ -374,14 +384,10 @@ class Nginx:
         self.proc = subprocess.Popen(["nginx", "-p", self.dir, "-c", conf], stderr=subprocess.DEVNULL)
         wait_for_port(self.port, self.proc, "nginx")
         for path, (_, data) in files.items():
-            conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
-            conn.request("GET", path)
-            resp = conn.getresponse()
-            body = resp.read()
-            conn.close()
-            if resp.status != 200 or body != data:
+            status, _, body = http_get(self.port, path)
+            if status != 200 or body != data:
                 self.stop()
-                raise RuntimeError(f"nginx does not serve {path} as koltserver does (HTTP {resp.status})")
+                raise RuntimeError(f"nginx does not serve {path} as koltserver does (HTTP {status})")
 
     def stop(self):
         self.proc.terminate()
