@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "data/SluitBijEinde.h"
+#include "data/SqlDelen.h"
 #include "data/SqlNaam.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/ULog.h"
@@ -148,14 +149,10 @@ TBewaardeSectie* TdmZaro::Instellingen(std::string_view sectie) {
         if (!gelezen && std::find(namen.begin(), namen.end(), ander) == namen.end())
             namen.push_back(ander);
     }
-    std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) in (";
     db::Params params;
-    for (const std::string& n : namen) {
-        const std::string parameter = "Sectie" + std::to_string(params.size());
-        sql += (params.empty() ? ":" : ", :") + parameter;
-        params.push_back({parameter, n});
-    }
-    sql += ")";
+    const std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) in (" +
+                            ParameterLijst("Sectie", std::span<const std::string>(namen), params) +
+                            ")";
     auto rijen = std::make_shared<db::Dataset>("TblInstel");
     rijen->Attach(connection_.get());
     try {

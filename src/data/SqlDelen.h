@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/db/Value.h"
 
 namespace zr {
 
@@ -15,6 +18,20 @@ inline constexpr std::size_t kInLijstMaximum = 1000;
 // rows in one statement (and its order clause orders all of them). "1 = 0" for no keys.
 std::string InLijst(std::string_view kolom, const std::vector<long long>& sleutels,
                     std::size_t perLijst = kInLijstMaximum);
+
+// ":naam0, :naam1, ..." for the values, each bound in `params` under its name: the list of an
+// "in (...)" condition of bound values. The names must not be in `params` already.
+template <class Waarde>
+std::string ParameterLijst(std::string_view naam, std::span<const Waarde> waarden,
+                           db::Params& params) {
+    std::string lijst;
+    for (std::size_t i = 0; i < waarden.size(); ++i) {
+        std::string parameter = std::string(naam) + std::to_string(i);
+        lijst += (i == 0 ? ":" : ", :") + parameter;
+        params.push_back({std::move(parameter), waarden[i]});
+    }
+    return lijst;
+}
 
 // An order term that puts NULL after every value, as Oracle and PostgreSQL order ascending and
 // SQLite and SQL Server do not: "case when KOLOM is null then 1 else 0 end", to stand before

@@ -24,16 +24,14 @@ void LeesInDelen(db::Dataset& dataset, const std::string& select, const db::Para
                  std::string_view order, const std::vector<long long>& sleutels, Rij&& rij) {
     const rij::Sluiter sluiter(dataset);
     for (std::size_t begin = 0; begin < sleutels.size(); begin += TVooraf::kSleutelsPerStatement) {
-        const std::size_t einde = std::min(sleutels.size(), begin + TVooraf::kSleutelsPerStatement);
-        std::string sql = select + " in (";
+        const std::size_t aantal =
+            std::min(sleutels.size() - begin, TVooraf::kSleutelsPerStatement);
         db::Params params = vast;
-        for (std::size_t i = begin; i < einde; ++i) {
-            const std::string naam = "k" + rij::GeheelTekst(static_cast<long long>(i - begin));
-            sql += (i == begin ? ":" : ", :") + naam;
-            params.push_back({naam, sleutels[i]});
-        }
-        sql += ")";
-        sql += order;
+        const std::string sql =
+            select + " in (" +
+            ParameterLijst("k", std::span<const long long>(sleutels).subspan(begin, aantal),
+                           params) +
+            ")" + std::string(order);
         dataset.Open(sql, params);
         for (dataset.First(); !dataset.Eof(); dataset.Next()) rij(dataset);
         dataset.Close();

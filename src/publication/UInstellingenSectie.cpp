@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/SluitBijEinde.h"
+#include "data/SqlDelen.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -40,18 +41,14 @@ void TInstellingenSectie::Laden(db::Dataset& dataset, std::string_view sectie,
     SluitBijEinde sluit(dataset);
     for (std::size_t begin = 0; begin < items.size(); begin += kItemsPerStatement) {
         const auto deel = items.subspan(begin, std::min(kItemsPerStatement, items.size() - begin));
-        std::string sql =
-            "select DVITEM, DVSTRING, D1LOGIC, DFNUMBER2 from TBINITIALISATIE"
-            " where upper(DVSECTIE) = :Sectie and upper(DVITEM) in (";
+        std::vector<std::string> gezocht;
+        gezocht.reserve(deel.size());
+        for (const std::string_view item : deel) gezocht.push_back(UpperCase(item));
         db::Params params{{"Sectie", UpperCase(sectie)}};
-        params.reserve(deel.size() + 1);
-        for (const std::string_view item : deel) {
-            const std::string naam = "Item" + std::to_string(params.size());
-            if (params.size() > 1) sql += ", ";
-            sql += ":" + naam;
-            params.push_back({naam, UpperCase(item)});
-        }
-        sql += ")";
+        const std::string sql =
+            "select DVITEM, DVSTRING, D1LOGIC, DFNUMBER2 from TBINITIALISATIE"
+            " where upper(DVSECTIE) = :Sectie and upper(DVITEM) in (" +
+            ParameterLijst("Item", std::span<const std::string>(gezocht), params) + ")";
         dataset.Close();
         dataset.Open(sql, params);
         for (dataset.First(); !dataset.Eof(); dataset.Next()) rijen_.push_back(RijVan(dataset));
