@@ -182,6 +182,7 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
         Report(*writer, KOLT_REPORT_OPERATION, report.operation);
         Report(*writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
         Report(*writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
+        Report(*writer, KOLT_REPORT_CLIENT_ADDRESS, report.clientAddress);
         if (report.streamed) return report.broken ? -1 : 0;
         started = true;
         return WriteAnswer(*writer, answer.status, answer.contentType, answer.body, answer.headers)

@@ -82,6 +82,10 @@ void TWebModule1::WebModuleAfterDispatch(const WebRequest&) {
 
 WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     WebModuleBeforeDispatch(request);
+    if (request.report) {
+        request.report->clientAddress =
+            addressRule_.ClientAddress(request.peerAddress, request.headers);
+    }
     WebResponse response;
     if (settings_.health && request.pathInfo == "/health" &&
         (request.method == "GET" || request.method == "HEAD")) {
@@ -99,6 +103,9 @@ WebResponse TWebModule1::Dispatch(const WebRequest& request) {
         response = WsdlPublish(request, PublicatieZaroServiceInfo(), soap::WriteWsdl);
     } else {
         response = DefaultHandlerAction(request);
+    }
+    if (response.contentType.starts_with("text/html")) {
+        for (const auto& field : soap::kHtmlPageHeaders) response.headers.emplace_back(field);
     }
     WebModuleAfterDispatch(request);
     return response;
@@ -176,12 +183,16 @@ void TWebModule1::SoapAfterDispatch(std::string_view head, std::size_t size) {
     TktvLog::Instance().LogData(7, kLogSource, head, size);
 }
 
-WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
-                                     WsdlWriter write) {
+std::string TWebModule1::PublicBase(const WebRequest& request) const {
     const PublicAddress address =
         addressRule_.Resolve(request.host, request.peerAddress, request.headers);
+    return address.origin + address.prefix;
+}
+
+WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
+                                     WsdlWriter write) {
     std::string location =
-        soap::ServiceLocationUnder(address.origin + address.prefix, request.scriptName, info);
+        soap::ServiceLocationUnder(PublicBase(request), request.scriptName, info);
     GeschrevenWsdl& kept = wsdl_[write == &soap::WriteWsdl ? 0 : 1];
     // The target namespace is the module's own, fixed when it was made.
     if (kept.write != write || kept.location != location) {
@@ -198,11 +209,10 @@ WebResponse TWebModule1::HealthAnswer() const {
 }
 
 WebResponse TWebModule1::OpenData(const WebRequest& request) {
-    const std::string host = request.host.empty() ? std::string("localhost") : request.host;
     open::TOpenVerslag verslag;
     WebResponse response = open_->Behandel(
         open::TOpenVerzoek{request.method, request.pathInfo, request.query, request.scriptName,
-                           "http://" + host + request.scriptName, &verslag});
+                           PublicBase(request) + request.scriptName, &verslag});
     if (request.report) {
         request.report->operation = verslag.operatie;
         if (verslag.verwerkingscode)

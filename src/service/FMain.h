@@ -29,6 +29,7 @@ struct CallReport {
     bool databaseError = false;  // a database error ended the call (a SOAP fault)
     bool streamed = false;       // the answer went out through WebRequest::output
     bool broken = false;         // and broke off after its first bytes
+    std::string clientAddress;   // the client a trusted proxy forwarded the call for
 };
 
 struct WebRequest {
@@ -106,6 +107,9 @@ class TWebModule1 {
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
     WebResponse HealthAnswer() const;
     WebResponse OpenData(const WebRequest& request);
+    // Where clients reach this host's paths: the public origin and the proxy's prefix
+    // ("https://www.example.nl/publicatie"), the library's own prefix not included.
+    std::string PublicBase(const WebRequest& request) const;
 
     const WebModuleSettings& settings_;
     std::unique_ptr<open::TOpenDienst> open_;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+
+#include "platform/text/UriHost.h"
 
 namespace zr {
 
 namespace {
 
-constexpr std::size_t kMaxHostLength = 255;
 constexpr std::size_t kMaxPrefixLength = 256;
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -34,6 +36,7 @@ std::string_view FirstElement(std::string_view value) {
 }
 
 std::optional<AddressRange> ParseAddress(std::string_view text) {
+    if (text.size() > INET6_ADDRSTRLEN) return std::nullopt;
     const std::string address(text);
     AddressRange range;
     in_addr v4{};
@@ -50,12 +53,6 @@ std::optional<AddressRange> ParseAddress(std::string_view text) {
     return std::nullopt;
 }
 
-bool IsMappedV4(const AddressRange& range) {
-    return std::all_of(range.bytes.begin(), range.bytes.begin() + 10,
-                       [](std::uint8_t b) { return b == 0; }) &&
-           range.bytes[10] == 0xff && range.bytes[11] == 0xff;
-}
-
 std::optional<AddressRange> ParseRange(std::string_view text) {
     const auto slash = text.find('/');
     auto range = ParseAddress(text.substr(0, slash));
@@ -68,7 +65,10 @@ std::optional<AddressRange> ParseRange(std::string_view text) {
         return std::nullopt;
     }
     const int bits = std::stoi(std::string(bitsText));
-    const int offset = IsMappedV4(*range) ? 96 : 0;
+    // An IPv4 network's length counts from the mapped address's IPv4 part; one written as IPv6
+    // (::ffff:127.0.0.0/104) counts from the first bit already.
+    const bool writtenAsIpv4 = text.substr(0, slash).find(':') == std::string_view::npos;
+    const int offset = writtenAsIpv4 ? 96 : 0;
     if (bits > 128 - offset) return std::nullopt;
     range->bits = bits + offset;
     return range;
@@ -87,11 +87,7 @@ bool Contains(const AddressRange& range, const AddressRange& address) {
 
 // A host as it may stand in a URL: name or address with an optional port, nothing else.
 bool IsHost(std::string_view host) {
-    return !host.empty() && host.size() <= kMaxHostLength &&
-           std::all_of(host.begin(), host.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
-                      c == ':' || c == '[' || c == ']' || c == '_';
-           });
+    return !host.empty() && IsUriHost(host);
 }
 
 std::optional<std::string> Scheme(std::string_view proto) {
@@ -135,6 +131,51 @@ std::string_view ForwardedParameter(std::string_view forwarded, std::string_view
     return {};
 }
 
+std::string_view FirstHeader(const std::vector<std::pair<std::string, std::string>>& headers,
+                             std::string_view name) {
+    for (const auto& [key, value] : headers) {
+        if (SameText(key, name)) return value;
+    }
+    return {};
+}
+
+// The address of one node of X-Forwarded-For or of a Forwarded "for": "192.0.2.7",
+// "192.0.2.7:4711", "[2001:db8::1]:4711" or "2001:db8::1", optionally quoted; nullopt for
+// "unknown", an obfuscated name and anything else.
+std::optional<std::string> NodeAddress(std::string_view node) {
+    node = Trimmed(node);
+    if (node.size() >= 2 && node.front() == '"' && node.back() == '"') {
+        node = node.substr(1, node.size() - 2);
+    }
+    if (!node.empty() && node.front() == '[') {
+        const auto close = node.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        node = node.substr(1, close - 1);
+    } else if (node.find(':') == node.rfind(':')) {
+        node = node.substr(0, node.find(':'));  // IPv4 with a port
+    }
+    const auto address = ParseAddress(node);
+    if (!address) return std::nullopt;
+    return std::string(node);
+}
+
+// Each element of every field `name`, in the order the proxies added them.
+std::vector<std::string_view> ListElements(
+    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+    std::vector<std::string_view> elements;
+    for (const auto& [key, value] : headers) {
+        if (!SameText(key, name)) continue;
+        std::string_view rest = value;
+        while (true) {
+            const auto comma = rest.find(',');
+            elements.push_back(Trimmed(rest.substr(0, comma)));
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return elements;
+}
+
 }  // namespace
 
 TPublicAddressRule::TPublicAddressRule(std::string_view trustedProxies,
@@ -172,6 +213,30 @@ TPublicAddressRule::TPublicAddressRule(std::string_view trustedProxies,
     fixed_ = PublicAddress{*scheme + "://" + std::string(host), *prefix};
 }
 
+std::string TPublicAddressRule::ClientAddress(
+    std::string_view peerAddress,
+    const std::vector<std::pair<std::string, std::string>>& headers) const {
+    if (!Trusts(peerAddress)) return {};
+    // Each proxy appends the address it was called from, so the list is read from its end: past
+    // the proxies trusted here, the first node is the client. What a client wrote into the
+    // header itself stands further left and is never reached.
+    std::vector<std::string> nodes;
+    const auto forwarded = ListElements(headers, "Forwarded");
+    if (!forwarded.empty()) {
+        for (const std::string_view element : forwarded)
+            nodes.emplace_back(ForwardedParameter(element, "for"));
+    } else {
+        for (const std::string_view element : ListElements(headers, "X-Forwarded-For"))
+            nodes.emplace_back(element);
+    }
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+        const auto address = NodeAddress(*node);
+        if (!address) return {};
+        if (!Trusts(*address) || std::next(node) == nodes.rend()) return *address;
+    }
+    return {};
+}
+
 bool TPublicAddressRule::Trusts(std::string_view peerAddress) const {
     const auto address = ParseAddress(peerAddress);
     return address && std::any_of(trusted_.begin(), trusted_.end(),
@@ -183,16 +248,13 @@ PublicAddress TPublicAddressRule::Resolve(
     const std::vector<std::pair<std::string, std::string>>& headers) const {
     if (fixed_) return *fixed_;
     std::string scheme = "http";
-    std::string publicHost(host.empty() ? std::string_view("localhost") : host);
+    // The host refuses a request whose Host is no host name; a caller that did not check gets
+    // the same answer as a request without one.
+    std::string publicHost(IsHost(host) ? host : std::string_view("localhost"));
     std::string prefix;
     if (!Trusts(peerAddress)) return {scheme + "://" + publicHost, prefix};
 
-    const auto header = [&](std::string_view name) -> std::string_view {
-        for (const auto& [key, value] : headers) {
-            if (SameText(key, name)) return value;
-        }
-        return {};
-    };
+    const auto header = [&](std::string_view name) { return FirstHeader(headers, name); };
     const std::string_view forwarded = header("Forwarded");
     std::string_view proto = ForwardedParameter(forwarded, "proto");
     std::string_view forwardedHost = ForwardedParameter(forwarded, "host");

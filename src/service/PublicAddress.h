@@ -38,6 +38,13 @@ class TPublicAddressRule {
     PublicAddress Resolve(std::string_view host, std::string_view peerAddress,
                           const std::vector<std::pair<std::string, std::string>>& headers) const;
 
+    // The client's address as the proxies forwarded it (Forwarded "for", else X-Forwarded-For):
+    // the last address of the list that is not a trusted proxy. Empty when the peer is not
+    // trusted or the proxy's entry is no address ("unknown", an obfuscated name).
+    std::string ClientAddress(
+        std::string_view peerAddress,
+        const std::vector<std::pair<std::string, std::string>>& headers) const;
+
     bool Trusts(std::string_view peerAddress) const;
     const std::vector<std::string>& Problems() const { return problems_; }
 

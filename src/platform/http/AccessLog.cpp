@@ -54,6 +54,8 @@ std::string AccessLog::Line(const AccessEntry& entry, std::chrono::system_clock:
     AppendField(line, entry.userAgent, true);
     line += ' ' + std::to_string(entry.duration.count()) + ' ';
     AppendField(line, entry.operation, false);
+    line += ' ';
+    AppendField(line, entry.forwardedFor, false);
     line += '\n';
     return line;
 }

@@ -18,12 +18,15 @@ struct AccessEntry {
     std::string userAgent;
     std::chrono::milliseconds duration{0};
     std::string operation;  // the SOAP operation; empty for other requests
+    // The client a trusted proxy forwarded the request for; empty when the peer is the client.
+    std::string forwardedFor;
 };
 
-// The access log: one line a request in the combined format, then the request's time in ms and
-// the SOAP operation ("-" when none); request texts escaped so that a line stays one line. The
-// file is opened anew for every line (log rotation needs no signal), never through a link. A
-// write that fails is told on standard error once and never fails the request.
+// The access log: one line a request in the combined format, then the request's time in ms, the
+// SOAP operation and the client address a trusted proxy forwarded ("-" when none); request texts
+// escaped so that a line stays one line. The file is opened anew for every line (log rotation needs
+// no signal), never through a link. A write that fails is told on standard error once and never
+// fails the request.
 class AccessLog {
   public:
     explicit AccessLog(std::string fileName) : fileName_(std::move(fileName)) {}

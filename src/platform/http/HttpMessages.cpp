@@ -12,6 +12,7 @@
 
 #include "platform/http/Limits.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/UriHost.h"
 
 namespace zr::http {
 
@@ -151,6 +152,20 @@ std::optional<bhttp::status> TransferEncodingRefusal(const bhttp::fields& fields
         return bhttp::status::not_implemented;
     }
     return std::nullopt;
+}
+
+bool HostAcceptable(const bhttp::fields& fields, unsigned version) {
+    std::size_t count = 0;
+    for (const auto& field : fields) {
+        if (field.name() != bhttp::field::host) {
+            continue;
+        }
+        if (++count > 1 ||
+            !IsUriHost(std::string_view(field.value().data(), field.value().size()))) {
+            return false;
+        }
+    }
+    return count == 1 || version < 11;
 }
 
 std::optional<bhttp::status> StatusForReadError(const beast::error_code& ec, bool bytesReceived) {

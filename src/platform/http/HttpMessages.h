@@ -43,6 +43,13 @@ BeastResponse MakeTextResponse(boost::beast::http::status status, std::string_vi
 std::optional<boost::beast::http::status> TransferEncodingRefusal(
     const boost::beast::http::fields& fields, unsigned version);
 
+// Whether a request's Host header lets it be served (RFC 9112 3.2): exactly one field whose value
+// is a host with an optional port as RFC 3986 writes it, at most 255 bytes; an HTTP/1.0 request
+// may go without one. Every answer that names a URL is built from this host, so a request that
+// fails is refused before any path is looked at.
+bool HostAcceptable(const boost::beast::http::fields& fields, unsigned version);
+inline constexpr std::string_view kBadHostText = "Bad Request: the Host header is no host name";
+
 // The status to answer a failed read with; nullopt when the connection should just close
 // (the client went away, or it never sent a byte).
 std::optional<boost::beast::http::status> StatusForReadError(const boost::beast::error_code& ec,

@@ -167,6 +167,13 @@ class Session : public Connection,
             referer_ = text(bhttp::field::referer);
             userAgent_ = text(bhttp::field::user_agent);
         }
+        if (!HostAcceptable(header, header.version())) {
+            // Refused on every path, SOAP included, before the body is read (the access log
+            // still names the request), so the connection closes after the answer.
+            Disarm();
+            Write(MakeTextResponse(bhttp::status::bad_request, kBadHostText, 11, false));
+            return;
+        }
         Arm(context_.limits.readTimeout);
         const auto expect = header.find(bhttp::field::expect);
         if (header.version() >= 11 && expect != header.end() &&
@@ -270,6 +277,7 @@ class Session : public Connection,
     // StreamTarget, on the I/O thread.
     void SendWhole(OutgoingResponse response, CallFacts facts) override {
         operation_ = std::move(facts.operation);
+        clientAddress_ = std::move(facts.clientAddress);
         Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !Stopping(),
                            requestHead_));
     }
@@ -298,6 +306,7 @@ class Session : public Connection,
 
     void EndStream(bool complete, bool keepAlive, CallFacts facts) override {
         operation_ = std::move(facts.operation);
+        clientAddress_ = std::move(facts.clientAddress);
         LogAccess(facts.status, facts.bodyBytes);
         if (phase_ == Phase::Closed) {
             return;
@@ -383,6 +392,7 @@ class Session : public Connection,
         entry.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - requestStart_);
         entry.operation = std::move(operation_);
+        entry.forwardedFor = std::move(clientAddress_);
         context_.accessLog->Write(entry);
     }
 
@@ -465,6 +475,7 @@ class Session : public Connection,
     std::string referer_;
     std::string userAgent_;
     std::string operation_;
+    std::string clientAddress_;
     std::chrono::steady_clock::time_point requestStart_ = std::chrono::steady_clock::now();
     bool served_ = false;         // a request of this connection has been read
     bool headerPending_ = false;  // waiting for (the rest of) a request header

@@ -61,6 +61,9 @@ typedef struct KoltRequest {
 #define KOLT_REPORT_OPERATION "operation"             /* the SOAP operation called */
 #define KOLT_REPORT_PROCESSING_CODE "processing_code" /* the answer's Verwerkingscode */
 #define KOLT_REPORT_DATABASE_ERROR "database_error"   /* "1": a database error ended the call */
+/* The client's address as a proxy the library trusts forwarded it ("192.0.2.7"); for the
+   access log, beside the connection's own peer. */
+#define KOLT_REPORT_CLIENT_ADDRESS "client_address"
 
 /* What the library writes its answer through; valid during kolt_handle_request only, and used by
    the thread that called it. */

@@ -78,6 +78,8 @@ void ResponseStream::Report(std::string_view key, std::string_view value) {
         facts_.operation = std::string(value.substr(0, kReportLimit));
     } else if (key == "processing_code") {
         facts_.processingCode = std::string(value.substr(0, kReportLimit));
+    } else if (key == "client_address") {
+        facts_.clientAddress = std::string(value.substr(0, kReportLimit));
     }
 }
 

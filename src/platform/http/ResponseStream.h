@@ -24,6 +24,7 @@ struct CallFacts {
     bool complete = true;
     std::string operation;
     std::string processingCode;
+    std::string clientAddress;  // the client a trusted proxy forwarded the request for
 };
 
 // A piece of a streamed answer as it goes on the wire: the body framed by what the answer's

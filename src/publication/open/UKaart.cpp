@@ -22,9 +22,15 @@ constexpr const char* kScript = R"js((function () {
   var vorige = document.getElementById('vorige');
   var volgende = document.getElementById('volgende');
   var kaart = L.map(kaartElement, {center: [52.15, 5.39], zoom: 8});
+  // Leaflet shows an attribution as HTML; the setting is a text, so it goes in escaped.
+  function alsTekst(tekst) {
+    var element = document.createElement('span');
+    element.textContent = tekst;
+    return element.innerHTML;
+  }
   if (kaartElement.dataset.tegels) {
     L.tileLayer(kaartElement.dataset.tegels,
-                {maxZoom: 19, attribution: kaartElement.dataset.bron || ''}).addTo(kaart);
+                {maxZoom: 19, attribution: alsTekst(kaartElement.dataset.bron || '')}).addTo(kaart);
   }
   var laag = L.featureGroup().addTo(kaart);
   var pagina = {};
@@ -148,15 +154,18 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
     } catch (const std::exception&) {
         tegels.clear();
     }
-    const std::string prefix(verzoek.prefix);
+    // Relative to the page itself, so that it works under every prefix a proxy or the library's
+    // name puts in front: "kaart/leaflet.js" from ".../kaart", "leaflet.js" from ".../kaart/".
+    const std::string eigen = rest.empty() ? "kaart/" : "";
+    const std::string api = rest.empty() ? "" : "../";
     std::string pagina =
         "<!DOCTYPE html>\n<html lang=\"nl\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>Bekendmakingen op de kaart</title>"
         "<link rel=\"icon\" href=\"data:,\">"
         "<link rel=\"stylesheet\" href=\"" +
-        HtmlTekst(prefix) +
-        "/kaart/leaflet.css\">"
+        eigen +
+        "leaflet.css\">"
         "<style>html,body{height:100%;margin:0;font-family:sans-serif}"
         "body{display:flex;flex-direction:column}"
         "form{padding:.5em;display:flex;flex-wrap:wrap;gap:.5em 1em;align-items:center}"
@@ -176,14 +185,14 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
         "<button type=\"button\" id=\"volgende\" disabled>Volgende</button>"
         "<span id=\"status\" role=\"status\"></span></form>"
         "<div id=\"kaart\" data-items=\"" +
-        HtmlTekst(prefix) + "/open/v1/collections/publicaties/items\" data-tegels=\"" +
-        HtmlTekst(tegels) + "\" data-bron=\"" + HtmlTekst(bron) +
+        api + "open/v1/collections/publicaties/items\" data-tegels=\"" + HtmlTekst(tegels) +
+        "\" data-bron=\"" + HtmlTekst(bron) +
         "\"></div>"
         "<script src=\"" +
-        HtmlTekst(prefix) +
-        "/kaart/leaflet.js\"></script>"
+        eigen +
+        "leaflet.js\"></script>"
         "<script src=\"" +
-        HtmlTekst(prefix) + "/kaart/kaart.js\"></script></body></html>\n";
+        eigen + "kaart.js\"></script></body></html>\n";
     return TOpenAntwoord{200, "text/html; charset=utf-8", std::move(pagina)};
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(AccessLog, WritesTheCombinedFormatWithTimeAndOperationEscaped) {
+TEST(AccessLog, WritesTheCombinedFormatWithTimeOperationAndForwardedClientEscaped) {
     AccessEntry entry;
     entry.peer = "127.0.0.1";
     entry.requestLine = "POST /soap/IPublicatieZaroService HTTP/1.1";
@@ -21,19 +21,20 @@ TEST(AccessLog, WritesTheCombinedFormatWithTimeAndOperationEscaped) {
     entry.userAgent = "zeep \"4\"\\\r\n127.0.0.1 - - forged";
     entry.duration = 12ms;
     entry.operation = "zr_getpublicatie_lijst";
+    entry.forwardedFor = "2001:db8::7 x";
     const std::string line = AccessLog::Line(entry, std::chrono::system_clock::now());
     const std::regex format(
         "127\\.0\\.0\\.1 - - \\[\\d\\d/[A-Z][a-z]{2}/\\d{4}:\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\] "
         "\"POST /soap/IPublicatieZaroService HTTP/1\\.1\" 200 1234 \"-\" "
         "\"zeep \\\\\"4\\\\\"\\\\\\\\\\\\x0D\\\\x0A127\\.0\\.0\\.1 - - forged\" 12 "
-        "zr_getpublicatie_lijst\n");
+        "zr_getpublicatie_lijst 2001:db8::7\\\\x20x\n");
     EXPECT_TRUE(std::regex_match(line, format)) << line;
 
     AccessEntry unread;
     unread.peer = "::1";
     unread.status = 400;
     const std::string refused = AccessLog::Line(unread, std::chrono::system_clock::now());
-    EXPECT_NE(refused.find("] \"-\" 400 0 \"-\" \"-\" 0 -\n"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("] \"-\" 400 0 \"-\" \"-\" 0 - -\n"), std::string::npos) << refused;
 }
 
 TEST(AccessLog, AppendsLineByLineAndNeverThroughALink) {

@@ -84,6 +84,58 @@ TEST(TransferEncodingRefusal, AcceptsOnlyExactlyChunked) {
     }
 }
 
+TEST(HostAcceptable, TakesOneHostAsUrlsWriteItAndNothingElse) {
+    struct Case {
+        std::vector<std::string> values;  // one Host field each
+        unsigned version;
+        bool acceptable;
+    };
+    const std::string longest = std::string(250, 'a') + ":8080";
+    const Case cases[] = {
+        {{"www.gemeente.example"}, 11, true},
+        {{"WWW.Gemeente.Example:443"}, 11, true},
+        {{"127.0.0.1:8080"}, 11, true},
+        {{"[::1]:8080"}, 11, true},
+        {{"[2001:db8::1]"}, 11, true},
+        {{"[v1.fe80::a+en1]"}, 11, true},
+        {{"host_name~1"}, 11, true},
+        {{"xn--caf-dma.example"}, 11, true},
+        {{"a%2Db.example"}, 11, true},
+        {{"a!$&'()*+,;=b"}, 11, true},
+        {{"h:"}, 11, true},
+        {{""}, 11, true},  // an empty reg-name, as a client without an authority sends it
+        {{longest}, 11, true},
+        {{"a" + longest}, 11, false},
+        {{}, 10, true},
+        {{}, 11, false},
+        {{"a.example", "b.example"}, 11, false},
+        {{"a.example", "a.example"}, 10, false},
+        {{"evil.example/<x>"}, 11, false},
+        {{"evil.example\\x"}, 11, false},
+        {{"a b"}, 11, false},
+        {{"user@host"}, 11, false},
+        {{"host:80a"}, 11, false},
+        {{"host:80:81"}, 11, false},
+        {{"a%2"}, 11, false},
+        {{"a%zz"}, 11, false},
+        {{"[::1"}, 11, false},
+        {{"[::1]x"}, 11, false},
+        {{"[1.2.3]"}, 11, false},
+        {{"[fe80::1%25eth0]"}, 11, false},
+        {{"\"q\""}, 11, false},
+        {{"h\xc3\xa9"}, 11, false},
+    };
+    for (const Case& c : cases) {
+        bhttp::fields fields;
+        std::string shown;
+        for (const std::string& value : c.values) {
+            fields.insert(bhttp::field::host, value);
+            shown += "[" + value + "]";
+        }
+        EXPECT_EQ(HostAcceptable(fields, c.version), c.acceptable) << shown << c.version;
+    }
+}
+
 TEST(MakeResponse, AnswersAnImpossibleStatusAs500) {
     for (int status : {0, 99, 100, 101, 600, -1}) {
         OutgoingResponse response;

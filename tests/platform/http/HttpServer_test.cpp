@@ -1,4 +1,5 @@
 #include "platform/http/HttpServer.h"
+#include "platform/http/HttpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,31 @@ TEST_F(HttpServerTest, AnswersGarbageWith400AndServesTheNextCall) {
         EXPECT_TRUE(client.WaitForClose());
         EXPECT_EQ(Call("GET /good HTTP/1.1\r\nHost: h\r\n\r\n").status, 200);
     }
+}
+
+TEST_F(HttpServerTest, RefusesAHostThatIsNoHostNameOnEveryPathAndClosesTheConnection) {
+    Start();
+    const std::string requests[] = {
+        "GET / HTTP/1.1\r\nHost: evil.example/<x>\r\n\r\n",
+        "POST /soap/IPublicatieZaroService HTTP/1.1\r\nHost: " + std::string(300, 'h') +
+            "\r\nContent-Length: 3\r\n\r\nabc",
+        "GET /open/v1/ HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
+        "GET /wsdl HTTP/1.1\r\n\r\n",
+        "GET /wsdl HTTP/1.0\r\nHost: a b\r\n\r\n",
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request);
+        const int handled = handler_.Handled();
+        RawHttpClient client(Port());
+        ASSERT_TRUE(client.Send(request));
+        const RawResponse refused = client.Read();
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.body, kBadHostText);
+        EXPECT_TRUE(client.WaitForClose());
+        EXPECT_EQ(handler_.Handled(), handled);
+    }
+    // An HTTP/1.0 client may leave Host out.
+    EXPECT_EQ(Call("GET /good HTTP/1.0\r\n\r\n").status, 200);
 }
 
 TEST_F(HttpServerTest, RefusesEveryTransferCodingButChunkedAndServesNothingSmuggledBehindIt) {
