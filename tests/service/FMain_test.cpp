@@ -144,6 +144,77 @@ TEST_F(WebModuleTest, TheWsdlCarriesTheConfiguredNamespaceAndTheRequestsAddress)
     EXPECT_TRUE(terminate_.empty());
 }
 
+// Every answer that names a URL takes it from one rule: PublicUrl, else what a trusted proxy
+// forwarded, else Host.
+TEST_F(WebModuleTest, EveryAnswerThatNamesAUrlFollowsThePublicAddress) {
+    const struct Case {
+        const char* name;
+        const char* keys;  // [KoltServer] lines
+        const char* peer;
+        const char* base;
+    } cases[] = {
+        {"Host alone", "", "127.0.0.1", "http://example.org:8080"},
+        {"trusted proxy", "TrustedProxies=127.0.0.1", "127.0.0.1",
+         "https://www.gemeente.example/publicatie"},
+        {"untrusted peer", "TrustedProxies=127.0.0.1", "192.0.2.7", "http://example.org:8080"},
+        {"fixed URL", "TrustedProxies=127.0.0.1\nPublicUrl=https://vast.example/p", "127.0.0.1",
+         "https://vast.example/p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The key lines follow the target namespace into [KoltServer].
+        ServiceHome home(db_, 0, std::string("urn:test:target\n") + c.keys);
+        const WebModuleSettings settings = Settings();
+        TWebModule1 module(settings);
+        const auto ask = [&](const char* path) {
+            WebRequest request = Request("GET", path);
+            request.scriptName = "/Zr_Publicatie.dll";
+            request.peerAddress = c.peer;
+            request.headers = {{"X-Forwarded-Proto", "https"},
+                               {"X-Forwarded-Host", "www.gemeente.example"},
+                               {"X-Forwarded-Prefix", "/publicatie"}};
+            return module.Dispatch(request);
+        };
+        const std::string base = std::string(c.base) + "/Zr_Publicatie.dll";
+        EXPECT_NE(ask("/wsdl/IPublicatieZaroService")
+                      .body.find("location=\"" + base + "/soap/IPublicatieZaroService\""),
+                  std::string::npos);
+        const std::string landing = ask("/open/v1/").body;
+        EXPECT_NE(landing.find("\"href\":\"" + base + "/open/v1/collections\""), std::string::npos)
+            << landing;
+        if (base.find("example.org") == std::string::npos) {
+            EXPECT_EQ(landing.find("example.org"), std::string::npos) << landing;
+        }
+        const std::string api = ask("/open/v1/api").body;
+        EXPECT_NE(api.find("\"url\":\"" + base + "/open/v1\""), std::string::npos);
+    }
+}
+
+TEST_F(WebModuleTest, HtmlAnswersForbidInlineScriptAndTypeGuessing) {
+    const WebModuleSettings settings = Settings();
+    TWebModule1 module(settings);
+    for (const char* path : {"/", "/kaart", "/open/v1/api.html", "/wsdl", "/open/v1/"}) {
+        SCOPED_TRACE(path);
+        const WebResponse response = module.Dispatch(Request("GET", path));
+        const auto header = [&](std::string_view name) {
+            for (const auto& [key, value] : response.headers) {
+                if (key == name) return value;
+            }
+            return std::string();
+        };
+        const bool html = response.contentType.starts_with("text/html");
+        EXPECT_EQ(header("X-Content-Type-Options"), html ? "nosniff" : "");
+        // Scripts only from the page's own origin, none inline, whatever else the policy says.
+        const std::string policy = header("Content-Security-Policy");
+        const auto script = policy.find("script-src ");
+        EXPECT_EQ(script != std::string::npos, html) << policy;
+        if (script != std::string::npos) {
+            EXPECT_EQ(policy.substr(script, policy.find(';', script) - script),
+                      "script-src 'self'");
+        }
+    }
+}
+
 TEST_F(WebModuleTest, WithoutTargetNamespaceTheWsdlUsesThePlaceholder) {
     ServiceHome home(db_, 0, "");
     const WebModuleSettings settings = Settings();

@@ -95,6 +95,33 @@ TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
     EXPECT_TRUE(head.body.empty());
 }
 
+// Whatever prefix a proxy or the library's name puts in front, the page finds its files and its
+// data: it names them relative to itself.
+TEST(OpenDienst, TheMapPageNamesItsFilesAndDataRelativeToItself) {
+    const struct Geval {
+        const char* pad;
+        const char* eigen;
+        const char* items;
+    } gevallen[] = {
+        {"/kaart", "kaart/", "open/v1/collections/publicaties/items"},
+        {"/kaart/", "", "../open/v1/collections/publicaties/items"},
+    };
+    for (const Geval& geval : gevallen) {
+        SCOPED_TRACE(geval.pad);
+        const TOpenAntwoord pagina = Vraag("GET", geval.pad);
+        ASSERT_EQ(pagina.status, 200) << pagina.body;
+        for (const std::string bestand : {"leaflet.css", "leaflet.js", "kaart.js"}) {
+            const std::string pad = std::string(geval.eigen) + bestand;
+            EXPECT_NE(pagina.body.find("=\"" + pad + "\""), std::string::npos) << pad;
+            EXPECT_EQ(Vraag("GET", "/kaart/" + bestand).status, 200) << bestand;
+        }
+        EXPECT_NE(pagina.body.find(std::string("data-items=\"") + geval.items + "\""),
+                  std::string::npos);
+        for (const char* absoluut : {"href=\"/", "src=\"/", "=\"http", "Zr_Publicatie"})
+            EXPECT_EQ(pagina.body.find(absoluut), std::string::npos) << absoluut;
+    }
+}
+
 TEST(OpenDienst, WhatReadsTheDatabase) {
     for (const char* pad : {"/open/v1/collections", "/open/v1/collections/publicaties/items",
                             "/open/v1/feed.atom", "/kaart", "/kaart/"}) {
