@@ -1,22 +1,43 @@
 """Debian's nginx, configured by packaging/nginx/koltserver.conf, in front of two koltserver
-instances on loopback: both operations through it over TLS under /publicatie/, and a WSDL that
-names the public https address."""
+instances on loopback: both operations through it over TLS under /publicatie/, a WSDL, open-data
+links and a feed that name the public https address whatever the client sends, paging along
+`next` to the last page, the map page in headless Chromium, and health and metrics closed under
+every path the service answers them on."""
 
+import datetime
+import html
 import http.client
+import json
 import os
 import re
 import shutil
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
+import xml.etree.ElementTree as ET
+import zoneinfo
 
 import kolt
-from kolt import KoltHome, KoltServer, envelope, free_port, processing_code, result_text, \
-    soap_action
+from kolt import ENDPOINT, KoltHome, KoltServer, envelope, free_port, processing_code, \
+    result_text, soap_action
+
+sys.path.insert(0, os.path.join(kolt.source_dir(), "demo"))
+import permitgen  # noqa: E402
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+# The address the example serves: its server_name and location.
+PUBLIC = "https://www.gemeente.example/publicatie"
+ITEMS = "/open/v1/collections/publicaties/items"
+ATOM = "{http://www.w3.org/2005/Atom}"
+TODAY = datetime.datetime.now(zoneinfo.ZoneInfo("Europe/Amsterdam")).date()
+WEEK = (TODAY - datetime.timedelta(days=7), TODAY - datetime.timedelta(days=1))
+# A tile attribution that would run script if the page took it for HTML.
+ATTRIBUTION = '<img src=x onerror="document.body.dataset.geraakt=1">\u00a9 Kadaster'
 
 
 class Nginx:
@@ -79,9 +100,10 @@ class Nginx:
         self.process.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def request(self, method, path, body=None, headers=None):
+    def request(self, method, path, body=None, headers=None, source="127.0.0.1"):
         connection = http.client.HTTPSConnection(
-            "127.0.0.1", self.port, timeout=60, context=ssl._create_unverified_context())
+            "127.0.0.1", self.port, timeout=60, context=ssl._create_unverified_context(),
+            source_address=(source, 0))
         try:
             connection.request(method, path, body=body,
                                headers=dict({"Host": "localhost:%d" % self.port}, **(headers or {})))
@@ -90,8 +112,17 @@ class Nginx:
         finally:
             connection.close()
 
-    def get(self, path):
-        return self.request("GET", path)
+    def get(self, path, **options):
+        return self.request("GET", path, **options)
+
+    def get_json(self, path):
+        status, body = self.get(path)
+        if status != 200:
+            raise AssertionError("HTTP %d for %s: %s" % (status, path, body[:2000]))
+        return json.loads(body)
+
+    def url(self, path):
+        return "https://127.0.0.1:%d%s" % (self.port, path)
 
     def call(self, operation, **arguments):
         status, body = self.request(
@@ -111,13 +142,22 @@ def trusting_loopback(home):
     return home
 
 
+def local(url):
+    """The path through the proxy of a link the service gave, which must name the public
+    address."""
+    if not url.startswith(PUBLIC + "/"):
+        raise AssertionError(url + " does not name " + PUBLIC)
+    return "/publicatie" + url[len(PUBLIC):]
+
+
 def soap_calls(server):
     text = server.get("/metrics").text
     return sum(float(value) for value in re.findall(
         r'^koltserver_soap_calls_total\{[^}]*\} (\S+)$', text, re.M))
 
 
-@unittest.skipUnless(os.path.exists(NGINX), "needs nginx")
+@unittest.skipUnless(os.path.exists(NGINX) and os.path.exists(CHROMIUM),
+                     "needs nginx and chromium")
 class ReverseProxyTest(unittest.TestCase):
     def test_two_instances_behind_nginx_answer_both_operations_and_publish_the_public_address(self):
         with KoltHome(log_level=0) as first, KoltHome(log_level=0) as second:
@@ -138,8 +178,7 @@ class ReverseProxyTest(unittest.TestCase):
                 for wsdl in ("IPublicatieZaroService", "IPublicatieZaroServiceLiteral"):
                     status, body = nginx.get("/publicatie/wsdl/" + wsdl)
                     self.assertEqual(status, 200)
-                    self.assertIn('location="https://localhost:%d/publicatie/soap/%s"'
-                                  % (nginx.port, wsdl), body.decode())
+                    self.assertIn('location="%s/soap/%s"' % (PUBLIC, wsdl), body.decode())
                 status, page = nginx.get("/publicatie/")
                 self.assertIn('href="/publicatie/wsdl/IPublicatieZaroService"', page.decode())
 
@@ -149,6 +188,155 @@ class ReverseProxyTest(unittest.TestCase):
                 # Straight to an instance, the address is the one the client used.
                 direct = a.get("/wsdl/IPublicatieZaroService")
                 self.assertIn('location="http://127.0.0.1:%d/soap/' % a.port, direct.text)
+
+    def test_the_proxy_closes_health_and_metrics_and_names_only_the_host_it_serves(self):
+        with KoltHome(log_level=0) as first, KoltHome(log_level=0) as second:
+            trusting_loopback(first)
+            trusting_loopback(second)
+            with KoltServer(first) as a, KoltServer(second) as b, \
+                    Nginx([a.port, b.port]) as nginx:
+                closed = ["/Zr_Publicatie/health", "/zr_publicatie.x/health",
+                          "/ZR_PUBLICATIE.DLL/Health", "/Zr_Publicatie//health",
+                          "/%5Ar_Publicatie/health", "/zr_publicatie.x/health?x=1", "/HEALTH",
+                          "/metrics", "/Zr_Publicatie/metrics", "/metrics?x=1"]
+                # These paths are the service's health and the host's metrics when asked
+                # directly.
+                for path in ("/Zr_Publicatie/health", "/zr_publicatie.x/health",
+                             "/ZR_PUBLICATIE.DLL/health", "/metrics"):
+                    answer = a.get(path)
+                    self.assertEqual(answer.status, 200, path)
+                    self.assertRegex(answer.text, r'^\{"status"|^# HELP koltserver_', path)
+                for path in closed:
+                    with self.subTest(path=path):
+                        self.assertEqual(nginx.get("/publicatie" + path)[0], 403)
+                # Health stays open to the host itself, and only to it.
+                self.assertEqual(nginx.get("/publicatie/health")[0], 200)
+                self.assertEqual(nginx.get("/publicatie/health", source="127.0.0.2")[0], 403)
+
+                # Nothing the client sends makes the links name another site.
+                forged = {"Host": "evil.example", "Forwarded": "host=evil.example;proto=http",
+                          "X-Forwarded-Host": "evil.example", "X-Forwarded-Proto": "http",
+                          "X-Forwarded-Prefix": "/evil"}
+                status, body = nginx.request("GET", "/publicatie/wsdl/IPublicatieZaroService",
+                                             headers=forged)
+                self.assertEqual(status, 200)
+                self.assertIn('location="%s/soap/IPublicatieZaroService"' % PUBLIC,
+                              body.decode())
+                status, body = nginx.request("GET", "/publicatie/open/v1/", headers=forged)
+                self.assertEqual(status, 200)
+                for link in json.loads(body)["links"]:
+                    local(link["href"])
+                self.assertNotIn(b"evil", body)
+
+                # A Host that is no host name is refused on every path, SOAP included.
+                for host in ("evil.example/<x>", "h" * 300):
+                    for method, path in (("POST", ENDPOINT), ("GET", "/open/v1/"),
+                                         ("GET", "/")):
+                        answer = a.request(method, path, envelope("zr_getpublicatie_lijst"),
+                                           {"Host": host, "Content-Type": "text/xml"})
+                        self.assertEqual(answer.status, 400, (host[:20], path))
+
+    def test_open_data_pages_feed_and_map_through_the_proxy(self):
+        with KoltHome(log_level=0, settings=False) as first, \
+                KoltHome(log_level=0, settings=False) as second:
+            os.remove(first.database)
+            sink = permitgen.Sink(first.database)
+            permitgen.Generator(sink).generate(40, TODAY - datetime.timedelta(days=60),
+                                               TODAY - datetime.timedelta(days=1))
+            sink.close()
+            # Served by the map page itself, so the tiles load without the network.
+            first.setting("OpenData_Tegels",
+                          dvstring="/publicatie/kaart/images/marker-icon.png?{z}/{x}/{y}")
+            first.setting("OpenData_TegelsBron", dvstring=ATTRIBUTION)
+            shutil.copy(first.database, second.database)
+            trusting_loopback(first)
+            trusting_loopback(second)
+            with KoltServer(first) as a, KoltServer(second) as b, \
+                    Nginx([a.port, b.port]) as nginx:
+                period = "datetime=%s/%s" % (TODAY - datetime.timedelta(days=60), TODAY)
+                whole = a.get(ITEMS + "?" + period + "&limit=10000")
+                self.assertEqual(whole.status, 200, whole.text)
+                expected = [f["id"] for f in json.loads(whole.body)["features"]]
+                self.assertGreater(len(expected), 30)
+
+                # Along next to the last page, every link through the proxy.
+                ids = []
+                path = "/publicatie" + ITEMS + "?" + period + "&limit=7&offset=0"
+                pages = 0
+                while path:
+                    page = nginx.get_json(path)
+                    pages += 1
+                    links = {l["rel"]: l["href"] for l in page["links"]}
+                    self.assertEqual(local(links["self"]), path)
+                    local(links["collection"])
+                    if pages > 1:
+                        local(links["prev"])
+                    for feature in page["features"]:
+                        ids.append(feature["id"])
+                        self.assertEqual(
+                            local(feature["properties"]["url"]),
+                            "/publicatie" + ITEMS + "/" + feature["id"])
+                    path = local(links["next"]) if "next" in links else None
+                self.assertEqual(ids, expected)
+                self.assertEqual(pages, (len(expected) + 6) // 7)
+                item = nginx.get_json("/publicatie" + ITEMS + "/" + ids[0])
+                self.assertEqual(item["id"], ids[0])
+                for link in item["links"]:
+                    local(link["href"])
+                for document in ("/open/v1/", "/open/v1/collections",
+                                 "/open/v1/collections/publicaties"):
+                    for link in nginx.get_json("/publicatie" + document)["links"]:
+                        self.assertEqual(nginx.get(local(link["href"]))[0], 200, link["href"])
+                self.assertEqual(nginx.get_json("/publicatie/open/v1/api")["servers"][0]["url"],
+                                 PUBLIC + "/open/v1")
+
+                status, body = nginx.get("/publicatie/open/v1/feed.atom?dagen=30")
+                self.assertEqual(status, 200)
+                feed = ET.fromstring(body)
+                self.assertEqual(local(feed.findtext(ATOM + "id")),
+                                 "/publicatie/open/v1/feed.atom?dagen=30")
+                for link in feed.findall(ATOM + "link"):
+                    self.assertEqual(nginx.get(local(link.get("href")))[0], 200)
+                entries = feed.findall(ATOM + "entry")
+                self.assertTrue(entries)
+                for entry in entries:
+                    local(entry.findtext(ATOM + "id"))
+                    for link in entry.findall(ATOM + "link"):
+                        local(link.get("href"))
+
+                located = [f for f in nginx.get_json(
+                    "/publicatie" + ITEMS + "?datetime=%s/%s&limit=1000" % WEEK)["features"]
+                    if f["geometry"]]
+                self.assertTrue(located)
+                for page in ("/publicatie/kaart?van=%s&tot=%s" % WEEK,
+                             "/publicatie/kaart/?van=%s&tot=%s" % WEEK):
+                    with self.subTest(page=page):
+                        self.check_map(nginx.url(page), len(located))
+
+    def check_map(self, url, markers):
+        profile = tempfile.mkdtemp(prefix="zr-chromium-")
+        try:
+            chromium = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic",
+                        "--no-first-run", "--disable-background-networking",
+                        "--disable-component-update", "--disable-sync",
+                        "--ignore-certificate-errors", "--user-data-dir=" + profile,
+                        "--virtual-time-budget=15000"]
+            if os.geteuid() == 0:
+                chromium.append("--no-sandbox")
+            dom = subprocess.run(chromium + ["--enable-logging=stderr", "--v=0", "--dump-dom",
+                                             url], capture_output=True, text=True, timeout=120)
+            self.assertEqual(dom.returncode, 0, dom.stderr[-2000:])
+            self.assertIn('data-status="klaar"', dom.stdout)
+            self.assertIn('data-markers="%d"' % markers, dom.stdout)
+            self.assertEqual(dom.stdout.count("leaflet-marker-icon"), markers)
+            # The attribution is shown as the text it is.
+            self.assertIn(html.escape(ATTRIBUTION, quote=False), dom.stdout)
+            self.assertNotIn("data-geraakt", dom.stdout)
+            console = [line for line in dom.stderr.splitlines()
+                       if "CONSOLE" in line or "Uncaught" in line]
+            self.assertEqual(console, [])
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -117,8 +117,14 @@ constexpr const char* kScript = R"js((function () {
     });
   });
   document.getElementById('filters').addEventListener('submit', function (e) { e.preventDefault(); zoek(); });
-  vorige.addEventListener('click', function () { if (pagina.prev) laad(pagina.prev); });
-  volgende.addEventListener('click', function () { if (pagina.next) laad(pagina.next); });
+  // The pages' links name the public address; they are followed on the origin the page came
+  // from, as its data is, so that a page reached under another host name still pages.
+  function hier(url) {
+    var adres = new URL(url, location.href);
+    return adres.pathname + adres.search;
+  }
+  vorige.addEventListener('click', function () { if (pagina.prev) laad(hier(pagina.prev)); });
+  volgende.addEventListener('click', function () { if (pagina.next) laad(hier(pagina.next)); });
   zoek();
 })();
 )js";
