@@ -4,6 +4,7 @@ links and a feed that name the public https address whatever the client sends, p
 `next` to the last page, the map page in headless Chromium, and health and metrics closed under
 every path the service answers them on."""
 
+import contextlib
 import datetime
 import html
 import http.client
@@ -142,6 +143,15 @@ def trusting_loopback(home):
     return home
 
 
+@contextlib.contextmanager
+def behind_nginx(first, second):
+    """An instance in each home, both trusting loopback, behind the example configuration."""
+    trusting_loopback(first)
+    trusting_loopback(second)
+    with KoltServer(first) as a, KoltServer(second) as b, Nginx([a.port, b.port]) as nginx:
+        yield a, b, nginx
+
+
 def local(url):
     """The path through the proxy of a link the service gave, which must name the public
     address."""
@@ -161,10 +171,7 @@ def soap_calls(server):
 class ReverseProxyTest(unittest.TestCase):
     def test_two_instances_behind_nginx_answer_both_operations_and_publish_the_public_address(self):
         with KoltHome(log_level=0) as first, KoltHome(log_level=0) as second:
-            trusting_loopback(first)
-            trusting_loopback(second)
-            with KoltServer(first) as a, KoltServer(second) as b, \
-                    Nginx([a.port, b.port]) as nginx:
+            with behind_nginx(first, second) as (a, b, nginx):
                 for _ in range(4):
                     lijst = nginx.call("zr_getpublicatie_lijst", PcsDatumVanaf="2009-01-01",
                                        PcsDatumTotMet="2009-01-31")
@@ -191,10 +198,7 @@ class ReverseProxyTest(unittest.TestCase):
 
     def test_the_proxy_closes_health_and_metrics_and_names_only_the_host_it_serves(self):
         with KoltHome(log_level=0) as first, KoltHome(log_level=0) as second:
-            trusting_loopback(first)
-            trusting_loopback(second)
-            with KoltServer(first) as a, KoltServer(second) as b, \
-                    Nginx([a.port, b.port]) as nginx:
+            with behind_nginx(first, second) as (a, _, nginx):
                 closed = ["/Zr_Publicatie/health", "/zr_publicatie.x/health",
                           "/ZR_PUBLICATIE.DLL/Health", "/Zr_Publicatie//health",
                           "/%5Ar_Publicatie/health", "/zr_publicatie.x/health?x=1", "/HEALTH",
@@ -249,10 +253,7 @@ class ReverseProxyTest(unittest.TestCase):
                           dvstring="/publicatie/kaart/images/marker-icon.png?{z}/{x}/{y}")
             first.setting("OpenData_TegelsBron", dvstring=ATTRIBUTION)
             shutil.copy(first.database, second.database)
-            trusting_loopback(first)
-            trusting_loopback(second)
-            with KoltServer(first) as a, KoltServer(second) as b, \
-                    Nginx([a.port, b.port]) as nginx:
+            with behind_nginx(first, second) as (a, _, nginx):
                 period = "datetime=%s/%s" % (TODAY - datetime.timedelta(days=60), TODAY)
                 whole = a.get(ITEMS + "?" + period + "&limit=10000")
                 self.assertEqual(whole.status, 200, whole.text)
