@@ -135,12 +135,24 @@ class Nginx:
 
 
 def trusting_loopback(home):
+    """Trusts the proxy on loopback and keeps an access log, access.log in the home."""
     path = os.path.join(home.path, "KOLT.INI")
     with open(path) as f:
         text = f.read()
     with open(path, "w") as f:
-        f.write(text.replace("[KoltServer]", "[KoltServer]\r\nTrustedProxies=127.0.0.1, ::1", 1))
+        f.write(text.replace("[KoltServer]", "[KoltServer]\r\nTrustedProxies=127.0.0.1, ::1"
+                             "\r\nAccessLog=access.log", 1))
     return home
+
+
+def access_lines(*homes):
+    lines = []
+    for home in homes:
+        path = os.path.join(home.path, "access.log")
+        if os.path.exists(path):
+            with open(path) as f:
+                lines += f.read().splitlines()
+    return lines
 
 
 @contextlib.contextmanager
@@ -216,6 +228,17 @@ class ReverseProxyTest(unittest.TestCase):
                 # Health stays open to the host itself, and only to it.
                 self.assertEqual(nginx.get("/publicatie/health")[0], 200)
                 self.assertEqual(nginx.get("/publicatie/health", source="127.0.0.2")[0], 403)
+
+                # The access log names the client behind the proxy, not what it wrote itself.
+                nginx.request("GET", "/publicatie/wsdl/IPublicatieZaroService?log",
+                              headers={"X-Forwarded-For": "198.51.100.9"}, source="127.0.0.2")
+                deadline = time.monotonic() + 5
+                while not [l for l in access_lines(first, second) if "?log " in l]:
+                    self.assertLess(time.monotonic(), deadline, access_lines(first, second))
+                    time.sleep(0.05)
+                line = [l for l in access_lines(first, second) if "?log " in l][0]
+                self.assertTrue(line.startswith("127.0.0.1 - - ["), line)
+                self.assertTrue(line.endswith(" - 127.0.0.2"), line)
 
                 # Nothing the client sends makes the links name another site.
                 forged = {"Host": "evil.example", "Forwarded": "host=evil.example;proto=http",
