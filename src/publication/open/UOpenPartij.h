@@ -8,9 +8,10 @@ namespace zr::open {
 
 // A party (applicant, architect) as the open view's item publishes it. With `personen` (the
 // setting OpenData_Personen) everything the SOAP detail writes of it. Without: the town, and
-// the company name when it holds a letter or digit; never a person's name, a street, house
-// number, letter, addition or postcode, since a company field of "-" or a blank says nothing
-// about whether the party is a person, and a one-person business's address is a home.
+// the company name when it holds a letter or digit (else ""); never a person's name, street,
+// house number, letter, addition or postcode. What the company field holds ("-", a no-break
+// space, "n.v.t.") cannot tell a person from a company, and a one-person business's address is
+// its owner's home, so no party's address goes out.
 nlohmann::ordered_json Partij(const TObjContactadres& partij, bool personen);
 
 }  // namespace zr::open
