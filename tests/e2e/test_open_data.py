@@ -439,6 +439,12 @@ class HostileTextsThroughEveryWriter(unittest.TestCase):
                     self.assertEqual(features[feature_id]["properties"]["straat"], expected)
                     self.assertEqual(item["properties"]["straat"], expected)
                     self.assertEqual(item["properties"]["aanvrager"]["plaats"], expected)
+        # A problem that names what the request sent.
+        for query in ["%C3%FF%EF%BF%BE=1", "datetime=%C3%FF%0D%01", "module=%EF%BF%BF"]:
+            with self.subTest(query=query):
+                response = self.server.get(ITEMS + "?" + query)
+                self.assertEqual(response.status, 400, response.body[:2000])
+                self.assertEqual(json.loads(response.body.decode("utf-8"))["status"], 400)
 
     def test_map_page(self):
         response = self.server.get("/kaart")
