@@ -16,7 +16,7 @@ constexpr std::string_view kCdataEnd = "]]>";
 
 // Whether the text is one whole CDATA section, which the writer may pass on as markup. A text
 // that only begins like one (cut short, a second section or markup after the first, another
-// letter case, which XML does not know) would end the document's well-formedness or let the
+// letter case, which XML does not know) would leave the document ill-formed or let the
 // text add elements, so it is escaped like any other.
 bool IsOneCdataSection(std::string_view text) {
     return text.size() >= kCdataStart.size() + kCdataEnd.size() && text.starts_with(kCdataStart) &&
