@@ -11,10 +11,16 @@ namespace zr {
 namespace {
 
 constexpr std::string_view kDeclaratie = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
-constexpr std::string_view kCdata = "<![CDATA[";
+constexpr std::string_view kCdataStart = "<![CDATA[";
+constexpr std::string_view kCdataEnd = "]]>";
 
-bool BeginsWithCdata(std::string_view text) {
-    return text.size() >= kCdata.size() && SameText(text.substr(0, kCdata.size()), kCdata);
+// Whether the text is one whole CDATA section, which the writer may pass on as markup. A text
+// that only begins like one (cut short, a second section or markup after the first, another
+// letter case, which XML does not know) would leave the document ill-formed or let the
+// text add elements, so it is escaped like any other.
+bool IsOneCdataSection(std::string_view text) {
+    return text.size() >= kCdataStart.size() + kCdataEnd.size() && text.starts_with(kCdataStart) &&
+           text.find(kCdataEnd, kCdataStart.size()) == text.size() - kCdataEnd.size();
 }
 
 // Whether the writer copies a byte as it is; runs of such bytes are appended whole.
@@ -28,7 +34,7 @@ constexpr std::array<bool, 256> kPlain = PlainBytes();
 
 // Appends the text as the writer escapes it, without a copy per element.
 void EscapeInto(std::string_view text, std::string& out) {
-    if (BeginsWithCdata(text)) {
+    if (IsOneCdataSection(text)) {
         out += text;
         return;
     }

@@ -72,8 +72,9 @@ class TXmlBouwer {
     std::size_t streamedSize_ = 0;
 };
 
-// Escapes an element text as the writer does: CDATA passes unchanged, & < > " escaped, CR LF ->
-// <br/>.
+// Escapes an element text as the writer does: a text that is one whole CDATA section (upper
+// case, ending in "]]>", none inside) passes unchanged; any other has & < > " escaped and CR LF
+// written as <br/>.
 std::string EscapeElementText(std::string_view text);
 
 }  // namespace zr

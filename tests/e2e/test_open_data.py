@@ -3,8 +3,10 @@ the collection, the JSON answers match their schemas, the Atom feed is valid Ato
 works in headless Chromium, and refused requests answer problem documents."""
 
 import datetime
+import html.parser
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,14 +14,17 @@ import tempfile
 import unittest
 import urllib.parse
 import xml.etree.ElementTree as ET
+import xml.sax.saxutils
 import zoneinfo
 
 import jsonschema
 
-from kolt import KoltHome, KoltServer, koltserver_path, source_dir
+from kolt import (PUBLICATIE, KoltHome, KoltServer, envelope, koltserver_path, result_text,
+                  soap_action, source_dir)
 
 sys.path.insert(0, os.path.join(source_dir(), "demo"))
 import permitgen  # noqa: E402
+from test_literal_binding import literal_envelope, literal_result  # noqa: E402
 
 API = "/open/v1"
 ITEMS = API + "/collections/publicaties/items"
@@ -161,32 +166,43 @@ class OpenData(unittest.TestCase):
             detail = ET.fromstring(self.server.detail(key, module).encode("utf-8"))
             self.assertEqual(item["properties"]["zaakcode"], detail.findtext(".//Zaakcode") or "")
 
-    def test_natural_persons_are_published_only_when_the_setting_allows(self):
-        applicants = {}
+    def test_persons_and_addresses_are_published_only_when_the_setting_allows(self):
+        items = {}
         for feature in self.all_items("datetime=%s/%s" % (TODAY - datetime.timedelta(days=60), TODAY)):
             path = urllib.parse.urlsplit(feature["properties"]["url"]).path
-            applicants[path] = self.get_json(path, content_type="application/geo+json")
-        persons = [p for p, item in applicants.items()
-                   if "aanvrager" in item["properties"]
-                   and not item["properties"]["aanvrager"]["bedrijfsnaam"].strip()]
-        companies = [p for p, item in applicants.items()
-                     if item["properties"].get("aanvrager", {}).get("bedrijfsnaam", "").strip()]
-        self.assertTrue(persons and companies)
-        private = {"voorletters", "tussenvoegsel", "achternaam", "straat", "huisnummer",
-                   "huisletter", "huisnummertoevoeging", "postcode"}
-        for path in persons:
-            self.assertFalse(private & set(self.get_json(path, content_type="application/geo+json")
-                                           ["properties"]["aanvrager"]), path)
-        self.assertTrue(private <= set(applicants[companies[0]]["properties"]["aanvrager"]))
+            items[path] = self.get_json(path, content_type="application/geo+json")
+        parties = [(path, role) for path, item in items.items()
+                   for role in ("aanvrager", "architect") if role in item["properties"]]
+        persons = [(path, role) for path, role in parties
+                   if not items[path]["properties"][role]["bedrijfsnaam"].strip()]
+        self.assertTrue(persons and len(persons) < len(parties))
+        # Of every party only the town and a company name, whoever it is.
+        for path, role in parties:
+            self.assertEqual(set(items[path]["properties"][role]), {"bedrijfsnaam", "plaats"},
+                             (path, role))
         self.home.setting("OpenData_Personen", d1logic="T")
         try:
-            item = self.get_json(persons[0], content_type="application/geo+json")
-            module, key = item["id"].split("-")
-            detail = ET.fromstring(self.server.detail(key, module).encode("utf-8"))
-            self.assertEqual(item["properties"]["aanvrager"]["achternaam"],
-                             detail.findtext(".//AvrAchternaam") or "")
+            for path, role in [persons[0], next(p for p in parties if p not in persons)]:
+                item = self.get_json(path, content_type="application/geo+json")
+                module, key = item["id"].split("-")
+                detail = expat(self.server.detail(key, module).encode("utf-8"))
+                prefix = "Avr" if role == "aanvrager" else "Arc"
+                for field, element in [("achternaam", "Achternaam"), ("straat", "Straat"),
+                                       ("postcode", "Postcode")]:
+                    self.assertEqual(item["properties"][role][field],
+                                     detail.findtext(".//" + prefix + element) or "", (path, field))
         finally:
             self.home.remove_setting("OpenData_Personen")
+
+    def test_an_item_has_one_id(self):
+        feature = self.all_items("datetime=%s/%s" % WEEK)[0]
+        module, key = feature["id"].split("-")
+        self.assertEqual(self.get_json(ITEMS + "/" + feature["id"],
+                                       content_type="application/geo+json")["id"], feature["id"])
+        for other in ["%s-%08d" % (module, int(key)), "%s-+%s" % (module, key),
+                      "%s-%s" % (module.lower(), key)]:
+            with self.subTest(other=other):
+                self.get_json(ITEMS + "/" + other, 404, "application/problem+json")
 
     # ---- Atom
     def test_feed_is_valid_atom_in_reverse_list_order(self):
@@ -278,6 +294,172 @@ class OpenData(unittest.TestCase):
         # A limit above the largest is clamped, not refused.
         page = self.get_json(ITEMS + "?limit=999999", content_type="application/geo+json")
         self.assertLessEqual(page["numberReturned"], 10000)
+
+
+REPLACEMENT = "\ufffd"
+# Stored texts that XML 1.0 cannot carry as they are, or that look like markup, and what a
+# parser must read back from the SOAP envelope, the feed and the map page (None: only that the
+# answer parses and the text is no markup). Bytes go into the database as they are.
+HOSTILE = [
+    (b"x\xc3\xff\xfe\x80\xef\xbf\xbey", "x" + REPLACEMENT * 5 + "y"),
+    ("a\ufffeb\uffffc", "a" + REPLACEMENT + "b" + REPLACEMENT + "c"),
+    ("a\x01b\x1fc", "a" + REPLACEMENT + "b" + REPLACEMENT + "c"),
+    ("een\r\ntwee", "een\r\ntwee"),
+    ("een\rtwee", "een\rtwee"),
+    ("<![CDATA[" + "lang " * 400 + "]]>", None),
+    ("<![cdata[x<y]]>", "<![cdata[x<y]]>"),
+    ("<![CDATA[x]]><y/>", "<![CDATA[x]]><y/>"),
+    ("<![CDATA[a]]>]]><![CDATA[b]]>", "<![CDATA[a]]>]]><![CDATA[b]]>"),
+]
+FIRST_KEY = 7001
+
+
+def expat(body):
+    """The root of an XML document read by expat, as UTF-8 whatever it declares."""
+    parser = ET.XMLParser(encoding="utf-8")
+    parser.feed(body)
+    return parser.close()
+
+
+def xmllint(test, body):
+    check = subprocess.run(["xmllint", "--noout", "-"], input=body, capture_output=True)
+    test.assertEqual(check.returncode, 0, check.stderr.decode("utf-8", "replace"))
+
+
+def text_of(element):
+    """An element's text with its children's, as a reader of the document sees it."""
+    return "".join(element.itertext())
+
+
+class HostileTextsThroughEveryWriter(unittest.TestCase):
+    """The same stored texts through every writer: the SOAP list and detail documents and their
+    envelope, the Atom feed, the GeoJSON answers and the map page all stay readable by a real
+    parser, with what XML cannot carry replaced and CR kept."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = home = KoltHome(log_level=3)
+        cls.day = TODAY - datetime.timedelta(days=1)
+        home.insert("TBSOORTPLAN", DNKEY=1, DVOMSCHRIJVING="Bouwen", DVIPMOMS="Bouwvergunning",
+                    DLPUBLICEREN="T")
+        # CAST stores the bytes as a TEXT value as they are (a bytes value would be a BLOB).
+        with home.connect() as db:
+            for i, (stored, _) in enumerate(HOSTILE):
+                key = FIRST_KEY + i
+                value = stored if isinstance(stored, bytes) else stored.encode("utf-8")
+                db.execute("INSERT INTO VWBOUWVERGOBJSTRSP (DNKEY, DVBOUWNR, DNSOORTPLAN,"
+                           " DVSOORTPLANOMS, DVPUBLBOUWWERK, DDONTVANGSTDATUM, DDPUBLAANVRG,"
+                           " DVOBJSTRAAT, DVOBJPLAATS) VALUES (?, ?, 1, 'Bouwen', CAST(? AS TEXT),"
+                           " ?, ?, CAST(? AS TEXT), CAST(? AS TEXT))",
+                           (key, "B-%d" % key, value, "%s 00:00:00" % cls.day,
+                            "%s 00:00:00" % cls.day, value, value))
+                db.execute("INSERT INTO VWBOUWAVRCONTACTEN (DNKEYBOUWVERGUNNINGEN,"
+                           " DVAVRBEDRIJFSNAAM, DVAVRNAAM, DVAVRWOONPLAATS)"
+                           " VALUES (?, CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT))",
+                           (key, value, value, value))
+            for item, value in [("OpenData_Tegels", HOSTILE[0][0]),
+                                ("OpenData_TegelsBron", "\u00a9 a\ufffe\x01\r\nb\rc".encode())]:
+                db.execute("INSERT INTO TBINITIALISATIE (DVSECTIE, DVITEM, DVSTRING)"
+                           " VALUES (?, ?, CAST(? AS TEXT))", (PUBLICATIE, item, value))
+        cls.server = KoltServer(home).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.home.close()
+
+    def soap(self, operation, **arguments):
+        response = self.server.post(envelope(operation, **arguments), soap_action(operation))
+        self.assertEqual(response.status, 200, response.body[:2000])
+        xmllint(self, response.body)
+        expat(response.body)
+        document = result_text(response.body)
+        # The document/literal binding writes the same document into its own envelope.
+        escaped = {name: xml.sax.saxutils.escape(value) for name, value in arguments.items()}
+        literal = self.server.post(literal_envelope(operation, **escaped),
+                                   path="/soap/IPublicatieZaroServiceLiteral")
+        self.assertEqual(literal.status, 200, literal.body[:2000])
+        xmllint(self, literal.body)
+        self.assertEqual(literal_result(literal.body), document)
+        return document, expat(document.encode("utf-8"))
+
+    def test_soap_list_and_detail_documents(self):
+        document, root = self.soap("zr_getpublicatie_lijst", PcsDatumVanaf=str(self.day),
+                                   PcsDatumTotMet=str(self.day))
+        self.assertEqual(root.findtext("Verwerkingscode"), "0", document[:2000])
+        entries = {int(e.findtext(".//Zaaknummer")): e for e in root.iter("Aanvraag")}
+        self.assertEqual(set(entries), {FIRST_KEY + i for i in range(len(HOSTILE))})
+        for i, (_, expected) in enumerate(HOSTILE):
+            with self.subTest(case=i):
+                entry = entries[FIRST_KEY + i]
+                self.assertEqual(list(entry.iter("y")), [])
+                if expected is not None and "\r\n" not in expected:
+                    # The document's own text, before a parser folds its line ends.
+                    self.assertIn(expected.replace("&", "&amp;").replace("<", "&lt;")
+                                  .replace(">", "&gt;").replace('"', "&quot;"), document)
+                    self.assertEqual(text_of(entry.find(".//LokatieStraat")).replace("\n", "\r"),
+                                     expected)
+                detail, droot = self.soap("zr_getpublicatie_detail",
+                                          PcsSleutel=str(FIRST_KEY + i), PcsModule="B")
+                self.assertEqual(droot.findtext("Verwerkingscode"), "0", detail[:2000])
+                self.assertEqual(list(droot.iter("y")), [])
+        # A request's value is echoed as text, never as markup.
+        for module in ["<![CDATA[x]]><y/>", "<![CDATA[x", "<![cdata[x]]>"]:
+            with self.subTest(module=module):
+                _, root = self.soap("zr_getpublicatie_detail", PcsSleutel=str(FIRST_KEY),
+                                    PcsModule=module)
+                self.assertEqual(root.findtext("Module"), module)
+                self.assertEqual(list(root.iter("y")), [])
+
+    def test_feed(self):
+        response = self.server.get(API + "/feed.atom?dagen=2")
+        self.assertEqual(response.status, 200, response.body[:2000])
+        xmllint(self, response.body)
+        root = expat(response.body)
+        titles = {e.findtext(ATOM + "id").rsplit("-", 1)[1]: e.findtext(ATOM + "title")
+                  for e in root.findall(ATOM + "entry")}
+        for i, (_, expected) in enumerate(HOSTILE):
+            with self.subTest(case=i):
+                title = titles[str(FIRST_KEY + i)]
+                if expected is not None:
+                    self.assertEqual(title, expected)
+                else:
+                    self.assertTrue(title.startswith("<![CDATA[lang "))
+
+    def test_geojson_answers(self):
+        page = json.loads(self.server.get(ITEMS + "?datetime=%s" % self.day).body)
+        features = {f["id"]: f for f in page["features"]}
+        for i, (_, expected) in enumerate(HOSTILE):
+            with self.subTest(case=i):
+                feature_id = "B-%d" % (FIRST_KEY + i)
+                response = self.server.get(ITEMS + "/" + feature_id)
+                self.assertEqual(response.status, 200, response.body[:2000])
+                item = json.loads(response.body.decode("utf-8"))
+                if expected is not None and REPLACEMENT not in expected:
+                    self.assertEqual(features[feature_id]["properties"]["straat"], expected)
+                    self.assertEqual(item["properties"]["straat"], expected)
+                    self.assertEqual(item["properties"]["aanvrager"]["plaats"], expected)
+        # A problem that names what the request sent.
+        for query in ["%C3%FF%EF%BF%BE=1", "datetime=%C3%FF%0D%01", "module=%EF%BF%BF"]:
+            with self.subTest(query=query):
+                response = self.server.get(ITEMS + "?" + query)
+                self.assertEqual(response.status, 400, response.body[:2000])
+                self.assertEqual(json.loads(response.body.decode("utf-8"))["status"], 400)
+
+    def test_map_page(self):
+        response = self.server.get("/kaart")
+        self.assertEqual(response.status, 200, response.body[:2000])
+        page = response.body.decode("utf-8")  # strict: fails on bytes that are no UTF-8
+        self.assertFalse(re.search("[\x00-\x08\x0b-\x1f\ufffe\uffff]", page))
+        values = []
+
+        class Attributes(html.parser.HTMLParser):
+            def handle_starttag(self, tag, attrs):
+                values.extend(v for _, v in attrs if v)
+
+        Attributes().feed(page)
+        self.assertIn(HOSTILE[0][1], values)
+        self.assertIn("\u00a9 a" + REPLACEMENT * 2 + "\r\nb\rc", values)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ std::string EenWaarde(std::string_view waarde) {
     return parser.GetXML();
 }
 
+struct Waarde {
+    const char* waarde;
+    const char* element;  // the element X as written
+};
+
+void ControleerWaarden(std::span<const Waarde> cases) {
+    for (const Waarde& c : cases) {
+        EXPECT_EQ(EenWaarde(c.waarde), kDeclaratie + "<Document>" + c.element + "</Document>")
+            << c.waarde;
+    }
+}
+
 TEST(TXmlBouwer, EnvelopeOnOneLine) {
     TXmlBouwer parser;
     TXMLItem& root = parser.CreateDocument("Document");
@@ -27,10 +40,7 @@ TEST(TXmlBouwer, EnvelopeOnOneLine) {
 }
 
 TEST(TXmlBouwer, ValuesAsWritten) {
-    const struct {
-        const char* waarde;
-        const char* element;
-    } cases[] = {
+    const Waarde cases[] = {
         {"", "<X/>"},
         {"   ", "<X/>"},
         {" \t\r\n\x01", "<X/>"},
@@ -44,15 +54,31 @@ TEST(TXmlBouwer, ValuesAsWritten) {
         {"een\rtwee\ndrie", "<X>een\rtwee\ndrie</X>"},
         {"\r\n\r\nx", "<X><br/><br/>x</X>"},
         {"a\r\r\nb", "<X>a\r<br/>b</X>"},
-        {"<![CDATA[a < b & c]]>", "<X><![CDATA[a < b & c]]></X>"},
-        {"<![cdata[x<y]]>", "<X><![cdata[x<y]]></X>"},
-        {" <![CDATA[x<y]]>", "<X> &lt;![CDATA[x&lt;y]]&gt;</X>"},
         {"caf\xc3\xa9", "<X>caf\xc3\xa9</X>"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EenWaarde(c.waarde), kDeclaratie + "<Document>" + c.element + "</Document>")
-            << c.waarde;
-    }
+    ControleerWaarden(cases);
+}
+
+// Only a text that is one whole CDATA section goes out as markup; whatever merely begins like
+// one is text, so that no value can leave a section open or add elements after it.
+TEST(TXmlBouwer, OnlyOneWholeCdataSectionPassesUnescaped) {
+    const Waarde cases[] = {
+        {"<![CDATA[a < b & c]]>", "<X><![CDATA[a < b & c]]></X>"},
+        {"<![CDATA[]]>", "<X><![CDATA[]]></X>"},
+        {"<![CDATA[]]]>", "<X><![CDATA[]]]></X>"},
+        {"<![CDATA[een\r\ntwee]]>", "<X><![CDATA[een\r\ntwee]]></X>"},
+        {"<![CDATA[", "<X>&lt;![CDATA[</X>"},
+        {"<![CDATA[]>", "<X>&lt;![CDATA[]&gt;</X>"},
+        {"<![CDATA[tekst die na honderd tekens is afgekapt",
+         "<X>&lt;![CDATA[tekst die na honderd tekens is afgekapt</X>"},
+        {"<![cdata[x<y]]>", "<X>&lt;![cdata[x&lt;y]]&gt;</X>"},
+        {"<![CDATA[x]]><y/>", "<X>&lt;![CDATA[x]]&gt;&lt;y/&gt;</X>"},
+        {"<![CDATA[x]]>]]>", "<X>&lt;![CDATA[x]]&gt;]]&gt;</X>"},
+        {"<![CDATA[a]]><![CDATA[b]]>", "<X>&lt;![CDATA[a]]&gt;&lt;![CDATA[b]]&gt;</X>"},
+        {" <![CDATA[x<y]]>", "<X> &lt;![CDATA[x&lt;y]]&gt;</X>"},
+        {"<![CDATA[x<y]]> ", "<X>&lt;![CDATA[x&lt;y]]&gt; </X>"},
+    };
+    ControleerWaarden(cases);
 }
 
 TEST(TXmlBouwer, TreeOrderTextBeforeChildrenAndReplacedText) {
@@ -85,7 +111,7 @@ TEST(TXmlBouwer, CreateDocumentStartsAfresh) {
 
 TEST(TXmlBouwer, EscapeElementText) {
     EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f\r\ng"), "a&amp;b&lt;c&gt;d&quot;e'f<br/>g");
-    EXPECT_EQ(EscapeElementText("<![CDATA["), "<![CDATA[");
+    EXPECT_EQ(EscapeElementText("<![CDATA["), "&lt;![CDATA[");
     EXPECT_EQ(EscapeElementText("\r\n\r\nab\r"), "<br/><br/>ab\r");
     EXPECT_EQ(EscapeElementText("\xC3\xA9&\xE9"), "\xC3\xA9&amp;\xE9");
     EXPECT_EQ(EscapeElementText("<![CDATA"), "&lt;![CDATA");

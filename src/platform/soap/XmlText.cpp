@@ -1,6 +1,9 @@
 #include "platform/soap/XmlText.h"
 
+#include <pugixml.hpp>
+
 #include <array>
+#include <stdexcept>
 
 namespace zr::soap {
 
@@ -12,8 +15,9 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// The code point of a sequence Utf8SequenceLength accepted.
-char32_t Decode(std::string_view text, std::size_t pos, std::size_t length) {
+}  // namespace
+
+char32_t Utf8CodePoint(std::string_view text, std::size_t pos, std::size_t length) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
     switch (length) {
         case 1:
@@ -28,6 +32,8 @@ char32_t Decode(std::string_view text, std::size_t pos, std::size_t length) {
                    (char32_t(byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
     }
 }
+
+namespace {
 
 bool AllowedInXml(char32_t c) {
     if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
@@ -98,7 +104,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
     for (std::size_t i = 1; i < length; ++i) {
         if (!IsContinuation(static_cast<unsigned char>(text[pos + i]))) return 0;
     }
-    const char32_t c = Decode(text, pos, length);
+    const char32_t c = Utf8CodePoint(text, pos, length);
     if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return length;
 }
@@ -129,7 +135,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
             ++pos;
             continue;
         }
-        const char32_t c = Decode(text, pos, length);
+        const char32_t c = Utf8CodePoint(text, pos, length);
         if (!AllowedInXml(c)) {
             out += kReplacement;
         } else if (length > 1) {
@@ -174,6 +180,56 @@ std::string EscapeText(std::string_view text) {
 std::string EscapeAttribute(std::string_view text) {
     std::string out;
     AppendEscaped(out, text, true);
+    return out;
+}
+
+namespace {
+
+void AppendAttributes(std::string& out, const pugi::xml_node& node) {
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+        out += ' ';
+        out += attribute.name();
+        out += "=\"";
+        AppendEscaped(out, attribute.value(), true);
+        out += '"';
+    }
+}
+
+void AppendNode(std::string& out, const pugi::xml_node& node) {
+    switch (node.type()) {
+        case pugi::node_declaration:
+            out += "<?xml";
+            AppendAttributes(out, node);
+            out += "?>";
+            return;
+        case pugi::node_pcdata:
+            AppendEscaped(out, node.value());
+            return;
+        case pugi::node_element:
+            out += '<';
+            out += node.name();
+            AppendAttributes(out, node);
+            if (!node.first_child()) {
+                out += "/>";
+                return;
+            }
+            out += '>';
+            for (const pugi::xml_node& child : node.children()) AppendNode(out, child);
+            out += "</";
+            out += node.name();
+            out += '>';
+            return;
+        default:
+            throw std::invalid_argument(std::string("no compact form for the XML node '") +
+                                        node.name() + "'");
+    }
+}
+
+}  // namespace
+
+std::string CompactXml(const pugi::xml_node& document) {
+    std::string out;
+    for (const pugi::xml_node& node : document.children()) AppendNode(out, node);
     return out;
 }
 

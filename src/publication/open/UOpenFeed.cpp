@@ -3,9 +3,8 @@
 #include <date/tz.h>
 #include <pugixml.hpp>
 
-#include <sstream>
-
 #include "data/UObjBouwverg.h"
+#include "platform/soap/XmlText.h"
 #include "publication/open/UOpenDienst.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
@@ -49,27 +48,17 @@ TDag AlsDag(DateTime datum) {
                 date::day{static_cast<unsigned>(dag)}};
 }
 
-// XML 1.0 has no place for control characters other than tab, line feed and carriage return:
-// a stray one in a stored text must not make the whole feed unreadable.
-std::string XmlTekens(std::string_view tekst) {
-    std::string uit;
-    uit.reserve(tekst.size());
-    for (const char c : tekst) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') uit += c;
-    }
-    return uit;
-}
-
+// The texts go into the tree as stored; the feed is written by soap::CompactXml, which replaces
+// what XML 1.0 cannot carry and keeps CR as a reference.
 void Tekst(pugi::xml_node ouder, const char* naam, std::string_view tekst) {
-    ouder.append_child(naam).text().set(XmlTekens(tekst).c_str());
+    ouder.append_child(naam).text().set(tekst.data(), tekst.size());
 }
 
 void Link(pugi::xml_node ouder, const char* rel, std::string_view type, const std::string& href) {
     pugi::xml_node link = ouder.append_child("link");
     link.append_attribute("rel") = rel;
     link.append_attribute("type") = std::string(type).c_str();
-    link.append_attribute("href") = XmlTekens(href).c_str();
+    link.append_attribute("href") = href.c_str();
 }
 
 }  // namespace
@@ -145,9 +134,7 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
             element.append_attribute("label") = std::string(CategorieNaam(categorie)).c_str();
         }
     }
-    std::ostringstream tekst;
-    document.save(tekst, "", pugi::format_raw, pugi::encoding_utf8);
-    return TOpenAntwoord{200, std::string(kAtom) + "; charset=utf-8", tekst.str()};
+    return TOpenAntwoord{200, std::string(kAtom) + "; charset=utf-8", soap::CompactXml(document)};
 }
 
 }  // namespace zr::open

@@ -1,6 +1,5 @@
 // One feature with what the detail page of its case publishes.
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +13,7 @@
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
+#include "publication/open/UOpenPartij.h"
 #include "publication/open/UOpenWorker.h"
 #include "publication/open/URdWgs84.h"
 
@@ -22,37 +22,6 @@ namespace zr::open {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// "B-1234" as module letter and 32-bit key; nothing for any other text.
-std::optional<std::pair<char, std::int32_t>> LeesId(std::string_view id) {
-    if (id.size() < 3 || std::string_view("BOMHW").find(id[0]) == std::string_view::npos ||
-        id[1] != '-')
-        return std::nullopt;
-    const std::string_view cijfers = id.substr(2);
-    if (cijfers.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    std::int32_t sleutel = 0;
-    const auto [eind, fout] =
-        std::from_chars(cijfers.data(), cijfers.data() + cijfers.size(), sleutel);
-    if (fout != std::errc() || eind != cijfers.data() + cijfers.size()) return std::nullopt;
-    return std::make_pair(id[0], sleutel);
-}
-
-// A party as the detail writes it. Someone without a company name is a natural person: then
-// name, street, house number and postcode are left out unless `personen` allows them.
-json Partij(const TObjContactadres& partij, bool personen) {
-    const bool natuurlijkPersoon = Trim(partij.FBedrijfsnaam).empty();
-    json uit = {{"bedrijfsnaam", partij.FBedrijfsnaam}, {"plaats", partij.FPlaats}};
-    if (natuurlijkPersoon && !personen) return uit;
-    uit["voorletters"] = partij.FVoorletters;
-    uit["tussenvoegsel"] = partij.FTussenvoegsel;
-    uit["achternaam"] = partij.FAchternaam;
-    uit["straat"] = partij.FStraat;
-    uit["huisnummer"] = partij.FHuisnummer;
-    uit["huisletter"] = partij.FHuisletter;
-    uit["huisnummertoevoeging"] = partij.FHuisnrToevoeging;
-    uit["postcode"] = DropSpaces(partij.Postcode());
-    return uit;
-}
 
 json Geschiedenis(const TDetailGegevens& gegevens) {
     json stappen = json::array();
@@ -92,11 +61,11 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"f", "crs"});
     const bool rd = LeesUitvoerRd(query);
-    const auto sleutel = LeesId(id);
+    const auto sleutel = LeesFeatureId(id);
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
     TOpenWorker worker(dllNaam_);
     std::unique_ptr<TDetailGegevens> gegevens;
-    const int code = worker.LeesDetail(sleutel->first, sleutel->second, gegevens);
+    const int code = worker.LeesDetail(sleutel->module, sleutel->sleutel, gegevens);
     verzoek.MeldCode(code);
     if (code != 0)
         return Probleem(
@@ -108,8 +77,8 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const TObjBouwverg& zaak = gegevens->Vergunning();
     const TObjPerceeladres& adres = gegevens->Perceeladres();
     json properties = {
-        {"module", std::string(1, sleutel->first)},
-        {"zaaknummer", sleutel->second},
+        {"module", std::string(1, sleutel->module)},
+        {"zaaknummer", sleutel->sleutel},
         {"zaakcode", zaak.FZaakcode},
         {"soort", zaak.FSoortVergunning},
         {"omschrijving", Omschrijving(zaak)},

@@ -279,4 +279,19 @@ TFilters LeesFilters(const TQuery& query) {
     return filters;
 }
 
+std::optional<TFeatureId> LeesFeatureId(std::string_view id) {
+    if (id.size() < 3 || std::string_view("BOMHW").find(id[0]) == std::string_view::npos ||
+        id[1] != '-')
+        return std::nullopt;
+    const std::string_view cijfers = id.substr(2);
+    std::int32_t sleutel = 0;
+    const auto [eind, fout] =
+        std::from_chars(cijfers.data(), cijfers.data() + cijfers.size(), sleutel);
+    // Only the key's own spelling: no leading zeros, no sign but a minus, nothing after it.
+    if (fout != std::errc() || eind != cijfers.data() + cijfers.size() ||
+        std::to_string(sleutel) != cijfers)
+        return std::nullopt;
+    return TFeatureId{id[0], sleutel};
+}
+
 }  // namespace zr::open

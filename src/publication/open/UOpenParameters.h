@@ -87,6 +87,15 @@ std::string LeesLetters(std::string_view naam, std::string_view tekst, std::stri
 // An integer from `min` to `max`.
 int LeesGetal(std::string_view naam, std::string_view tekst, int min, int max);
 
+// A feature id "<module>-<key>" as its module letter (B, O, M, H or W) and key; nothing for any
+// other text. Each case has one id: the key as the features write it, so "B-01234" and
+// "B-+1234" name no case.
+struct TFeatureId {
+    char module = 0;
+    std::int32_t sleutel = 0;
+};
+std::optional<TFeatureId> LeesFeatureId(std::string_view id);
+
 // The items and feed filters every selection request shares.
 struct TFilters {
     std::optional<TBbox> bbox;

@@ -5,32 +5,12 @@
 
 namespace zr::open {
 
-// `tekst` escaped for HTML text and attribute values.
-inline std::string HtmlTekst(std::string_view tekst) {
-    std::string uit;
-    uit.reserve(tekst.size());
-    for (const char c : tekst) {
-        switch (c) {
-            case '&':
-                uit += "&amp;";
-                break;
-            case '<':
-                uit += "&lt;";
-                break;
-            case '>':
-                uit += "&gt;";
-                break;
-            case '"':
-                uit += "&quot;";
-                break;
-            case '\'':
-                uit += "&#39;";
-                break;
-            default:
-                uit += c;
-        }
-    }
-    return uit;
-}
+// `tekst` escaped for HTML text and attribute values: as an XML attribute value (what XML
+// cannot carry replaced, CR, LF and TAB kept as references), and the apostrophe too.
+std::string HtmlTekst(std::string_view tekst);
+
+// Whether the UTF-8 text holds a letter or a decimal digit of any script; blanks, punctuation,
+// symbols, format characters (U+200B) and bytes that are no UTF-8 are none.
+bool HeeftLetterOfCijfer(std::string_view tekst);
 
 }  // namespace zr::open

@@ -1,6 +1,7 @@
 #include "platform/soap/XmlText.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace zr::soap {
 namespace {
@@ -88,6 +89,55 @@ TEST(Windows1252Test, MapsTheCodePageToUtf8) {
         EXPECT_EQ(Windows1252ToUtf8(c.input), c.utf8);
         EXPECT_TRUE(IsValidUtf8(Windows1252ToUtf8(c.input)));
     }
+}
+
+TEST(Utf8Test, CodePointsOfEachLength) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const char32_t expected[] = {U'a', 0xE9, 0x20AC, 0x1F600};
+    std::size_t pos = 0;
+    for (const char32_t c : expected) {
+        const std::size_t length = Utf8SequenceLength(text, pos);
+        ASSERT_NE(length, 0u);
+        EXPECT_EQ(Utf8CodePoint(text, pos, length), c);
+        pos += length;
+    }
+    EXPECT_EQ(pos, text.size());
+}
+
+// A tree with stored texts that XML cannot carry as they are: the compact form replaces them,
+// keeps CR as a reference in text and attribute, and a parser reads back what it can carry.
+TEST(CompactXmlTest, WritesTheTreeWellFormedWhateverItsTextsHold) {
+    const std::string hostile = "x\xC3\xFF\xFE\x80\xEF\xBF\xBE\xEF\xBF\xBF\x01\r\n\r<&]]>";
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    pugi::xml_node feed = document.append_child("feed");
+    feed.append_attribute("xmlns") = "http://www.w3.org/2005/Atom";
+    feed.append_child("title").text().set(hostile.c_str());
+    feed.append_child("link").append_attribute("href") = hostile.c_str();
+    feed.append_child("empty");
+    const std::string replaced =
+        "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string text = CompactXml(document);
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+              "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>" +
+                  replaced + "&#13;\n&#13;&lt;&amp;]]&gt;</title><link href=\"" + replaced +
+                  "&#13;&#10;&#13;&lt;&amp;]]&gt;\"/><empty/></feed>");
+    EXPECT_TRUE(IsValidUtf8(text));
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(text.c_str()));
+    EXPECT_EQ(std::string(parsed.child("feed").child_value("title")), replaced + "\r\n\r<&]]>");
+    EXPECT_EQ(std::string(parsed.child("feed").child("link").attribute("href").value()),
+              replaced + "\r\n\r<&]]>");
+}
+
+TEST(CompactXmlTest, RefusesNodesItHasNoFormFor) {
+    pugi::xml_document document;
+    document.append_child("a").append_child(pugi::node_comment).set_value("c");
+    EXPECT_THROW(CompactXml(document), std::invalid_argument);
 }
 
 }  // namespace

@@ -93,5 +93,31 @@ TEST(OpenParameters, LimitOffsetAndLetters) {
     EXPECT_THROW(LeesFilters(LeesQuery("bbox-crs=" + std::string(kCrsRd))), TOngeldigeParameter);
 }
 
+// One id per case: the key as the features write it; any other spelling of the same key names
+// no feature, so a cache or a client never holds one case under two ids.
+TEST(OpenParameters, FeatureIdsHaveOneSpellingPerCase) {
+    const struct {
+        const char* id;
+        char module;  // 0: no feature
+        std::int32_t sleutel;
+    } gevallen[] = {
+        {"B-1075", 'B', 1075},  {"W-0", 'W', 0},      {"O-2147483647", 'O', 2147483647},
+        {"M--5", 'M', -5},      {"B-00001075", 0, 0}, {"B-01", 0, 0},
+        {"B-00", 0, 0},         {"B--0", 0, 0},       {"B-+1075", 0, 0},
+        {"B- 1075", 0, 0},      {"B-1075 ", 0, 0},    {"B-1075x", 0, 0},
+        {"B-2147483648", 0, 0}, {"B-", 0, 0},         {"b-1075", 0, 0},
+        {"X-1075", 0, 0},       {"B1075", 0, 0},      {"B_1075", 0, 0},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.id);
+        const std::optional<TFeatureId> id = LeesFeatureId(geval.id);
+        ASSERT_EQ(id.has_value(), geval.module != 0);
+        if (id) {
+            EXPECT_EQ(id->module, geval.module);
+            EXPECT_EQ(id->sleutel, geval.sleutel);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zr::open

@@ -1,0 +1,26 @@
+#include "publication/open/UOpenPartij.h"
+
+#include "infrastructure/UBexLib.h"
+#include "publication/open/UOpenTekst.h"
+
+namespace zr::open {
+
+nlohmann::ordered_json Partij(const TObjContactadres& partij, bool personen) {
+    if (!personen) {
+        return {
+            {"bedrijfsnaam", HeeftLetterOfCijfer(partij.FBedrijfsnaam) ? partij.FBedrijfsnaam : ""},
+            {"plaats", partij.FPlaats}};
+    }
+    return {{"bedrijfsnaam", partij.FBedrijfsnaam},
+            {"plaats", partij.FPlaats},
+            {"voorletters", partij.FVoorletters},
+            {"tussenvoegsel", partij.FTussenvoegsel},
+            {"achternaam", partij.FAchternaam},
+            {"straat", partij.FStraat},
+            {"huisnummer", partij.FHuisnummer},
+            {"huisletter", partij.FHuisletter},
+            {"huisnummertoevoeging", partij.FHuisnrToevoeging},
+            {"postcode", DropSpaces(partij.Postcode())}};
+}
+
+}  // namespace zr::open
