@@ -40,9 +40,11 @@ std::filesystem::path InProgrammaMap(const std::string& pad) {
 }
 
 std::string PostgresParameters(const TWebService& service, TConnectionKind kind) {
-    std::string s = "host=" + LibpqWaarde(service.Host) +
-                    " port=" + LibpqWaarde(PortTekst(service.Port)) +
-                    " dbname=" + LibpqWaarde(service.Database);
+    std::string s = "host=" + LibpqWaarde(service.Host);
+    if (const std::string poort = PostgresPoort(service); !poort.empty()) {
+        s += " port=" + LibpqWaarde(poort);
+    }
+    s += " dbname=" + LibpqWaarde(service.Database);
     const std::string sslMode = SslModeVan(service, kind);
     if (!sslMode.empty()) s += " sslmode=" + LibpqWaarde(sslMode);
     if (!service.SslRootCert.empty()) {
