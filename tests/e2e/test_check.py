@@ -29,6 +29,14 @@ def add_lines(home, section, *lines):
         f.write(text.replace(head, head + "".join(line + "\r\n" for line in lines), 1))
 
 
+def nonlocal_bind():
+    try:
+        with open("/proc/sys/net/ipv4/ip_nonlocal_bind") as f:
+            return f.read().strip() != "0"
+    except OSError:
+        return False
+
+
 def hold_port(home):
     """A listener on the home's port, as another program would hold it, until the home goes."""
     holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -93,7 +101,11 @@ class CheckTest(unittest.TestCase):
         ]
         for name, breaking, code, line in cases:
             with self.subTest(name), KoltHome(log_level=0) as home:
+                if name == "address of another machine" and nonlocal_bind():
+                    self.skipTest("this machine binds addresses it does not have")
                 breaking(home)
+                if hasattr(home, "holder"):
+                    self.addCleanup(home.holder.close)
                 if name != "readable by all":
                     os.chmod(os.path.join(home.path, "KOLT.INI"), 0o600)
                 returncode, output = check(home)
@@ -102,8 +114,6 @@ class CheckTest(unittest.TestCase):
                                           port=home.port()), output)
                 if code == 0:
                     self.assertNotIn("FAIL", output)
-                if hasattr(home, "holder"):
-                    home.holder.close()
 
     def test_never_shows_a_password(self):
         with KoltHome(log_level=0) as home:
