@@ -126,6 +126,10 @@ std::string OdbcAttributenTekst(std::string_view tekst) {
     return uit;
 }
 
+std::string PostgresPoort(const TWebService& service) {
+    return service.PortGegeven ? std::to_string(service.Port) : std::string();
+}
+
 std::string SslModeVan(const TWebService& service, TConnectionKind kind) {
     if (!service.SslMode.empty()) return service.SslMode;
     return kind == TConnectionKind::ckPgr ? "require" : "";

@@ -26,6 +26,10 @@ std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConne
 // string, each value braced where ODBC needs it; "" for an empty value.
 std::string OdbcAttributenTekst(std::string_view attributen);
 
+// The port of a PostgreSQL entry for libpq: its Port, or "" when the file names none, so that
+// libpq's default applies (PGPORT, else 5432) rather than the Oracle default 1521.
+std::string PostgresPoort(const TWebService& service);
+
 // The sslmode an entry asks for: its SslMode, else "require" for PGR and "" (libpq's default)
 // for PGS.
 std::string SslModeVan(const TWebService& service, TConnectionKind kind);

@@ -50,7 +50,8 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         TktvLog::Instance().Log(3, kBron, service.Database);
         versieRij_ = service.VersieRij;
         databaseVersie_.reset();
-        connection_ = MaakConnectie(service, kind_);
+        oorzaak_.clear();
+        connection_ = MaakConnectie(service, kind_, &oorzaak_);
         if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
         KoppelProviders();
         if (!connection_) return false;

@@ -32,6 +32,8 @@ class TdmZaro {
 
     // Connects to the service's database and determines the data model version. Never throws.
     bool InitDatamodule(const TWebService& service);
+    // Why the last InitDatamodule made no connection: the cause line its log got; may be empty.
+    const std::string& Oorzaak() const { return oorzaak_; }
     bool Connected() const { return connection_ != nullptr; }
     db::Connection& Connection();  // throws db::DbError when not connected
     TConnectionKind ConnectionKind() const { return kind_; }
@@ -106,6 +108,7 @@ class TdmZaro {
     GeleendeConnectie connection_;  // back to its pool when the data module goes
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
     std::string datamodelVersie_;
+    std::string oorzaak_;
     std::shared_ptr<SchrijfGeheugen> versieRij_;
     // DATABASEVERSIE of the version view's first row ("" without rows), once read.
     std::optional<std::string> databaseVersie_;

@@ -40,9 +40,11 @@ std::filesystem::path InProgrammaMap(const std::string& pad) {
 }
 
 std::string PostgresParameters(const TWebService& service, TConnectionKind kind) {
-    std::string s = "host=" + LibpqWaarde(service.Host) +
-                    " port=" + LibpqWaarde(PortTekst(service.Port)) +
-                    " dbname=" + LibpqWaarde(service.Database);
+    std::string s = "host=" + LibpqWaarde(service.Host);
+    if (const std::string poort = PostgresPoort(service); !poort.empty()) {
+        s += " port=" + LibpqWaarde(poort);
+    }
+    s += " dbname=" + LibpqWaarde(service.Database);
     const std::string sslMode = SslModeVan(service, kind);
     if (!sslMode.empty()) s += " sslmode=" + LibpqWaarde(sslMode);
     if (!service.SslRootCert.empty()) {
@@ -61,6 +63,13 @@ std::string OdbcParameters(std::string_view driver, std::string_view rest) {
     s += "};";
     s += rest;
     return s;
+}
+
+// The line after a failed connection that says why; also handed to a caller that asks for it
+// (--check, which has no log).
+void MeldOorzaak(const std::string& regel, std::string* oorzaak) {
+    if (oorzaak != nullptr) *oorzaak = regel;
+    Log(1, regel);
 }
 
 // One attempt under one user name; throws on failure.
@@ -93,7 +102,7 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
 std::unique_ptr<db::Connection> Poging(const ConnectieParameters& parameters,
                                        const TWebService& service, TConnectionKind kind,
                                        const std::string& alternatieveGebruiker,
-                                       const ConnectieOpener& opener) {
+                                       const ConnectieOpener& opener, std::string* oorzaak) {
     std::unique_ptr<db::Connection> connectie;
     std::optional<db::DbError> laatsteFout;
     const auto poging = [&](AanmeldGeheugen::Vorm vorm) {
@@ -121,14 +130,16 @@ std::unique_ptr<db::Connection> Poging(const ConnectieParameters& parameters,
     if (geheugen.Aanmelden(poging)) return connectie;
     Log(1, "fout met het maken van een connectie");
     if (laatsteFout) {
-        Log(1, OorzaakRegel(service, laatsteFout->what(), laatsteFout->SqlState(),
-                            SleutelsVoorFout(kind, *laatsteFout)));
+        MeldOorzaak(OorzaakRegel(service, laatsteFout->what(), laatsteFout->SqlState(),
+                                 SleutelsVoorFout(kind, *laatsteFout)),
+                    oorzaak);
     } else {
-        Log(1, OorzaakRegel(service,
-                            "no login attempted: the database refused the user name and password "
-                            "less than " +
-                                std::to_string(AanmeldGeheugen::kPauze.count()) + " s ago",
-                            "", "User, Password"));
+        MeldOorzaak(OorzaakRegel(service,
+                                 "no login attempted: the database refused the user name and "
+                                 "password less than " +
+                                     std::to_string(AanmeldGeheugen::kPauze.count()) + " s ago",
+                                 "", "User, Password"),
+                    oorzaak);
     }
     return nullptr;
 }
@@ -138,7 +149,7 @@ std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& paramet
                                               const std::string& alternatieveGebruiker,
                                               const ConnectieOpener& opener) {
     Log(1, "open connectie");
-    return Poging(parameters, service, kind, alternatieveGebruiker, opener);
+    return Poging(parameters, service, kind, alternatieveGebruiker, opener, nullptr);
 }
 
 // Everything that decides where and as whom a connection logs in.
@@ -186,18 +197,20 @@ bool IsPostgresKind(TConnectionKind kind) {
 }
 
 bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
-                            ConnectieParameters& out) {
+                            ConnectieParameters& out, std::string* oorzaak) {
     if (kind == TConnectionKind::ckOnbekend) {
         Log(1, "Inifile niet goed gedefinieerd");
-        Log(1, OorzaakRegel(service,
-                            "Driver '" + service.Driver +
-                                "' is none of Ora, Ora TNS, Ora NET, sql, MSS, PGS, PGR, SQLite",
-                            "", "Driver"));
+        MeldOorzaak(OorzaakRegel(service,
+                                 "Driver '" + service.Driver +
+                                     "' is none of Ora, Ora TNS, Ora NET, sql, MSS, PGS, PGR, "
+                                     "SQLite",
+                                 "", "Driver"),
+                    oorzaak);
         return false;
     }
     if (const auto fout = ControleerSleutels(service, kind)) {
         Log(1, "Inifile niet goed gedefinieerd");
-        Log(1, OorzaakRegel(service, fout->reden, "", fout->sleutel));
+        MeldOorzaak(OorzaakRegel(service, fout->reden, "", fout->sleutel), oorzaak);
         return false;
     }
     const std::string attributen = OdbcAttributenTekst(service.OdbcAttributes);
@@ -282,18 +295,20 @@ std::string OdbcWaarde(std::string_view value) {
     return s;
 }
 
-GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind) {
+GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind,
+                                std::string* oorzaak) {
     try {
         kind = BepaalConnectionKind(service.Driver);
         Log(3, "maak connectie");
         ConnectieParameters parameters;
-        if (!ZetConnectieParameters(service, kind, parameters)) return {};
+        if (!ZetConnectieParameters(service, kind, parameters, oorzaak)) return {};
         Log(1, "open connectie");
         const std::shared_ptr<TConnectiePool> pool = ConnectiePoolVoor(
             PoolSleutel(kind, parameters, service), OdbcProbe(kind), parameters.databaseFile);
         if (GeleendeConnectie geleend = pool->Neem()) return geleend;
         std::string bestand = pool->BestandsIdentiteit();
-        auto connection = Poging(parameters, service, kind, service.User, &db::Connection::Open);
+        auto connection =
+            Poging(parameters, service, kind, service.User, &db::Connection::Open, oorzaak);
         if (!connection) return {};
         return pool->Leen(std::move(connection), std::move(bestand));
     } catch (const std::exception&) {

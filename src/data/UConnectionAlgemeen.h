@@ -35,9 +35,10 @@ struct ConnectieParameters {
     std::string databaseFile;   // SQLite only: the resolved file, which must already exist
 };
 
-// Builds the parameters of a kind; false for ckOnbekend (logs "Inifile niet goed gedefinieerd").
+// Builds the parameters of a kind; false for ckOnbekend or keys that cannot be used (logs
+// "Inifile niet goed gedefinieerd" and the cause line, which `oorzaak`, when given, receives).
 bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
-                            ConnectieParameters& out);
+                            ConnectieParameters& out, std::string* oorzaak = nullptr);
 
 // The full connect string of one attempt (user and password quoted as the engine requires).
 std::string ConnectString(const ConnectieParameters& parameters, const std::string& user,
@@ -55,8 +56,10 @@ using ConnectieOpener =
 // Configures and opens a connection for the service: first under UserRaw, then once under the
 // deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the
 // kind. The log lines are the same whether the connection is borrowed from the pool of the
-// service's login or opened anew; one that no longer answers is replaced without a word.
-GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind);
+// service's login or opened anew; one that no longer answers is replaced without a word. When no
+// connection is made, `oorzaak`, when given, receives the cause line the log gets.
+GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kind,
+                                std::string* oorzaak = nullptr);
 // The same without the pool: every call opens a connection through `opener`.
 std::unique_ptr<db::Connection> MaakConnectie(const TWebService& service, TConnectionKind& kind,
                                               const ConnectieOpener& opener);

@@ -42,6 +42,8 @@ TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gele
     service.Driver = ini.ReadString(section, "Driver", "");
     service.Host = ini.ReadString(section, "Host", "");
     service.Port = LeesInt(ini, section, "Port", 1521);
+    // A Port that is no integer counts as none, as it gives the default.
+    service.PortGegeven = ini::ParseIniInteger(ini.ReadString(section, "Port", "")).has_value();
     service.Instance = ini.ReadString(section, "Instance", "");
     service.Database = ini.ReadString(section, "Database", "");
     service.UserRaw = ini.ReadString(section, "User", "");

@@ -19,6 +19,8 @@ struct TWebService {
     std::string Driver;
     std::string Host;
     int Port = 1521;
+    // False when the file names no Port: the PostgreSQL kinds then take libpq's default.
+    bool PortGegeven = true;
     std::string Instance;
     std::string Database;
     std::string User;      // deciphered

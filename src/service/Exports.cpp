@@ -47,15 +47,16 @@ std::string ApplicationTitle() {
     return ec ? std::string("koltserver") : exe.stem().string();
 }
 
-// A log that cannot be written is told at start, rather than found missing after the first call.
-void ReportLogProblem() {
+// A log that cannot be written and proxy settings left out are told at start, rather than found
+// missing after the first call (at log level 0 nothing else would tell them).
+void ReportStartProblems() {
     bool ok = false;
     const auto configuratie =
         zr::TkvtConfiguratie::Laden(zr::Configuratie::ProgrammaMap(), zr::kKoltIni, ok);
     if (!ok || !configuratie) return;
-    const std::string problem =
-        zr::TktvLog::StartProblem(configuratie->LogBestand, configuratie->LogLevel);
-    if (!problem.empty()) std::fprintf(stderr, "Zr_Publicatie: %s\n", problem.c_str());
+    for (const std::string& problem : zr::StartProblemen(*configuratie)) {
+        std::fprintf(stderr, "Zr_Publicatie: warning: %s\n", problem.c_str());
+    }
 }
 
 zr::WebRequest ToWebRequest(const KoltRequest& request) {
@@ -141,7 +142,7 @@ ZR_EXPORT int kolt_extension_init(const char* home, const KoltHost* host) {
         };
         library->pool = std::make_unique<zr::TWebModulePool>(std::move(settings));
         gLibrary = std::move(library);
-        ReportLogProblem();
+        ReportStartProblems();
         return 0;
     } catch (...) {
         return -1;

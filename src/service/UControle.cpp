@@ -8,7 +8,9 @@
 #include "data/UCatalogus.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/UConfiguratie.h"
+#include "infrastructure/ULog.h"
 #include "platform/db/Dataset.h"
+#include "service/PublicAddress.h"
 
 namespace zr {
 
@@ -90,7 +92,33 @@ bool ControleerInstellingen(TdmZaro& dm, const ControleRegel& regel) {
     return ok;
 }
 
+// The log and the proxy settings, which every call uses without checking them again.
+bool ControleerStart(const TkvtConfiguratie& configuratie, const ControleRegel& regel) {
+    const std::vector<std::string> problemen = StartProblemen(configuratie);
+    for (const std::string& probleem : problemen) regel(false, probleem);
+    if (!problemen.empty()) return false;
+    regel(true, configuratie.LogLevel == 0 ? std::string("no log ([Log] Level=0)")
+                                           : "log " + configuratie.LogBestand + " at level " +
+                                                 std::to_string(configuratie.LogLevel));
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::string> StartProblemen(const TkvtConfiguratie& configuratie) {
+    std::vector<std::string> problemen;
+    if (std::string probleem =
+            TktvLog::StartProblem(configuratie.LogBestand, configuratie.LogLevel);
+        !probleem.empty()) {
+        problemen.push_back(std::move(probleem));
+    }
+    const TPublicAddressRule regel(configuratie.TrustedProxies, configuratie.PublicUrl);
+    for (const std::string& probleem : regel.Problems()) {
+        problemen.push_back(std::string(kKoltIni) + " [KoltServer] " + probleem +
+                            "; it is left out");
+    }
+    return problemen;
+}
 
 bool Controleer(const std::filesystem::path& home, const std::string& dllNaam,
                 const ControleRegel& regel) {
@@ -106,20 +134,21 @@ bool Controleer(const std::filesystem::path& home, const std::string& dllNaam,
     }
     regel(true, "service [" + service->Section + "] " + service->Omschrijving +
                     " (Driver=" + service->Driver + ")");
+    bool alles = ControleerStart(*configuratie, regel);
 
     TdmZaro dm;
     if (!dm.InitDatamodule(*service)) {
+        // The check writes no log: the cause line the log would get is the one to read here.
         regel(false,
-              "cannot log on to the database: check Driver, Host, Port, Instance, "
-              "Database, User and Password in [" +
-                  service->Section +
-                  "] and that the database runs; koltserver's log at level 1 gives "
-                  "the cause");
+              "cannot log on to the database: " +
+                  (dm.Oorzaak().empty() ? "check Driver, Host, Port, Instance, Database, "
+                                          "User and Password in [" +
+                                              service->Section + "] and that the database runs"
+                                        : dm.Oorzaak()));
         return false;
     }
     regel(true, "logged on to the database");
 
-    bool alles = true;
     try {
         if (dm.MinimaleDatabaseVersie("3.1.2", "3.1")) {
             regel(true, "data model " + dm.LeesDatabaseVersie());

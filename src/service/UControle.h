@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zr {
+
+class TkvtConfiguratie;
 
 // One line of the check: whether it passed, and what was found or what to do.
 using ControleRegel = std::function<void(bool ok, const std::string& text)>;
@@ -15,5 +18,11 @@ using ControleRegel = std::function<void(bool ok, const std::string& text)>;
 // nothing to the database and never a password. True when every check passed.
 bool Controleer(const std::filesystem::path& home, const std::string& dllNaam,
                 const ControleRegel& regel);
+
+// What of KOLT.INI the service reads but cannot use while it still starts: a log that cannot be
+// written (logging is then off) and entries of TrustedProxies or PublicUrl that cannot be read
+// (they are left out). The start writes them to standard error, --check fails on them. Empty
+// when all is in order.
+std::vector<std::string> StartProblemen(const TkvtConfiguratie& configuratie);
 
 }  // namespace zr

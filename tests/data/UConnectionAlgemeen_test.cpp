@@ -56,6 +56,11 @@ TWebService Service(std::string host, int port, std::string instance, std::strin
     return s;
 }
 
+TWebService ZonderPort(TWebService s) {
+    s.PortGegeven = false;
+    return s;
+}
+
 TEST(ZetConnectieParameters, ComposesTheAddressPerKind) {
     const struct {
         TConnectionKind kind;
@@ -98,6 +103,13 @@ TEST(ZetConnectieParameters, ComposesTheAddressPerKind) {
          "host='pg' port='1' dbname='z' sslmode='disable'"},
         {TConnectionKind::ckPgs, Service("pg", 5432, "", "o'neil db\\x"), db::Engine::Postgres,
          "host='pg' port='5432' dbname='o\\'neil db\\\\x'"},
+        // Without a Port in the file PostgreSQL takes libpq's default; Oracle NET keeps 1521.
+        {TConnectionKind::ckPgs, ZonderPort(Service("pg", 1521, "", "z")), db::Engine::Postgres,
+         "host='pg' dbname='z'"},
+        {TConnectionKind::ckPgr, ZonderPort(Service("pg", 1521, "", "z")), db::Engine::Postgres,
+         "host='pg' dbname='z' sslmode='require'"},
+        {TConnectionKind::ckOraNet, ZonderPort(Service("o", 1521, "", "S")), db::Engine::Odbc,
+         "DRIVER={Oracle};DBQ=//o:1521/S"},
         {TConnectionKind::ckSqlite, Service("", 0, "", "/data/zaro db.sqlite"), db::Engine::Sqlite,
          "db=\"/data/zaro db.sqlite\""},
     };

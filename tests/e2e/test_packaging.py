@@ -40,8 +40,10 @@ class InstallTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.stage = tempfile.mkdtemp(prefix="zr-install-")
-        run("cmake", "--install", build_dir(), "--prefix", HOME,
-            env=dict(os.environ, DESTDIR=cls.stage))
+        # The home, then the unit and the logrotate snippet where the system looks for them.
+        for component in ((), ("--component", "system")):
+            run("cmake", "--install", build_dir(), "--prefix", HOME, *component,
+                env=dict(os.environ, DESTDIR=cls.stage))
         cls.home = cls.stage + HOME
 
     @classmethod
@@ -110,6 +112,24 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(log + ".1"))
         self.assertEqual(os.path.getsize(log), 0)
         self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), 0o640)
+
+
+class InstallPrefixTest(unittest.TestCase):
+    def test_an_install_writes_nothing_outside_its_prefix(self):
+        with tempfile.TemporaryDirectory(prefix="zr-prefix-") as stage:
+            prefix = "/srv/kolt"
+            run("cmake", "--install", build_dir(), "--prefix", prefix,
+                env=dict(os.environ, DESTDIR=stage))
+            written = sorted(os.path.relpath(os.path.join(folder, name), stage)
+                             for folder, _, names in os.walk(stage) for name in names)
+            self.assertIn("srv/kolt/koltserver", written)
+            self.assertEqual([path for path in written if not path.startswith("srv/kolt/")], [])
+            # Asked for, the system's files go where systemd and logrotate look, naming the home.
+            run("cmake", "--install", build_dir(), "--prefix", prefix, "--component", "system",
+                env=dict(os.environ, DESTDIR=stage))
+            with open(os.path.join(stage, UNIT), encoding="utf-8") as f:
+                self.assertIn("ExecStart=/srv/kolt/koltserver --home /srv/kolt\n", f.read())
+            self.assertTrue(os.path.isfile(os.path.join(stage, LOGROTATE)))
 
 
 class DebianPackageTest(unittest.TestCase):

@@ -68,11 +68,13 @@ TEST_F(ConfiguratieLaden, ServiceFieldsAndDefaults) {
     EXPECT_EQ(a.DllBestand, "A.dll");
     EXPECT_EQ(a.Naam, "A");
     EXPECT_EQ(a.Port, 1521);
+    EXPECT_FALSE(a.PortGegeven);
     EXPECT_EQ(a.User, "");
     EXPECT_EQ(a.Password, "");
     const TWebService& b = g.config->Services[1];
     EXPECT_EQ(b.Naam, "Zr_Publicatie");
     EXPECT_EQ(b.Port, 5432);
+    EXPECT_TRUE(b.PortGegeven);
 }
 
 TEST_F(ConfiguratieLaden, KiesWebServiceByLibraryFileName) {
@@ -185,6 +187,7 @@ TEST_F(ConfiguratieLaden, LogKeysAndServiceKeys) {
     EXPECT_EQ(g.config->LogBestand, "/var/log/zr.log");
     const TWebService& a = g.config->Services[0];
     EXPECT_EQ(a.Port, 1521);
+    EXPECT_FALSE(a.PortGegeven);  // no integer: PostgreSQL's default port, as when missing
     EXPECT_EQ(a.Driver, "PGS");
     EXPECT_EQ(a.Host, "db");
     EXPECT_EQ(a.Instance, "i");

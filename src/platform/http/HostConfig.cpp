@@ -1,6 +1,11 @@
 #include "platform/http/HostConfig.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -36,6 +41,20 @@ std::string NoUsableService(const ini::IniFile& ini, const std::string& file,
     return file + " names no usable service: " + why;
 }
 
+// Who the program runs as, for a file it may not read: "koltserver runs as user koltserver,
+// uid 998".
+std::string RunningAs() {
+    const uid_t uid = ::geteuid();
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    const bool named =
+        ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+    return std::string(kServerName) + " runs as " +
+           (named ? "user " + std::string(found->pw_name) + ", " : std::string()) + "uid " +
+           std::to_string(uid);
+}
+
 }  // namespace
 
 HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& home) {
@@ -69,25 +88,44 @@ HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& 
     return config;
 }
 
-HostConfig LoadHostConfig(const std::filesystem::path& home, std::ostream& warnings) {
+HostConfig LoadHostConfig(const std::filesystem::path& home, const WarningSink& warn) {
     if (const auto refusal = ini::CheckCredentialKey(std::getenv("KOLT_CREDENTIAL_KEY"))) {
         throw std::runtime_error(*refusal);
     }
     const auto file = home / kIniFileName;
-    if (!ini::IsRegularFile(file)) {
-        throw std::runtime_error("no " + std::string(kIniFileName) + " in " + home.string());
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        const int reason = errno;
+        if (reason == ENOENT || reason == ENOTDIR) {
+            throw std::runtime_error("no " + std::string(kIniFileName) + " in " + home.string());
+        }
+        throw std::runtime_error("cannot open " + file.string() + ": " +
+                                 std::generic_category().message(reason) + " (" + RunningAs() +
+                                 ")");
     }
-    const ini::IniFile ini = ini::IniFile::Load(file);
+    if (!S_ISREG(status.st_mode)) {
+        throw std::runtime_error(file.string() + " is not a regular file");
+    }
+    ini::IniFile ini;
+    try {
+        ini = ini::IniFile::Load(file);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (" + RunningAs() + ")");
+    }
     const ini::KoltIniFindings findings = ini::CheckKoltIni(ini, file.string());
-    for (const std::string& warning : findings.warnings) {
-        warnings << kServerName << ": warning: " << warning << '\n';
-    }
+    for (const std::string& warning : findings.warnings) warn(warning);
     if (!findings.errors.empty()) throw std::runtime_error(Joined(findings.errors));
     HostConfig config = ReadHostConfig(ini, home);
     if (config.services.empty()) {
         throw std::runtime_error(NoUsableService(ini, file.string(), config.webServicesMap));
     }
     return config;
+}
+
+HostConfig LoadHostConfig(const std::filesystem::path& home, std::ostream& warnings) {
+    return LoadHostConfig(home, [&warnings](const std::string& warning) {
+        warnings << kServerName << ": warning: " << warning << '\n';
+    });
 }
 
 HostConfig LoadHostConfig(const std::filesystem::path& home) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -37,10 +38,16 @@ inline constexpr const char* kIniFileName = ini::kKoltIniFileName;
 // std::runtime_error for a port outside 0..65535.
 HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& home);
 
+// Receives one warning about KOLT.INI, a text that names the file and the line.
+using WarningSink = std::function<void(const std::string& warning)>;
+
 // The start's reading of <home>/KOLT.INI: refuses (std::runtime_error, every problem named with
-// file and line) a KOLT_CREDENTIAL_KEY that is no key, a missing file, a Port or Level that is
-// no integer and a file that keeps no service (saying why each switched-on section did not
-// count); writes warnings for switches that are no integer and for lines that are no INI syntax.
+// file and line) a KOLT_CREDENTIAL_KEY that is no key, a missing file, a file the program may
+// not read (with the system's reason and the user it runs as), a Port or Level that is no
+// integer and a file that keeps no service (saying why each switched-on section did not count);
+// warns of switches that are no integer, lines that are no INI syntax and unknown keys.
+HostConfig LoadHostConfig(const std::filesystem::path& home, const WarningSink& warn);
+// The same with each warning written as a line "koltserver: warning: ..." to warnings.
 HostConfig LoadHostConfig(const std::filesystem::path& home, std::ostream& warnings);
 HostConfig LoadHostConfig(const std::filesystem::path& home);  // warnings to standard error
 

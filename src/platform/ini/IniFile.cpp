@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <stdexcept>
@@ -62,8 +63,15 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
     if (size > kMaxFileSize) {
         throw std::runtime_error("cannot read " + path.string() + ": larger than 1 MiB");
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
+    if (!in) {
+        // The system's reason (a file only its owner may read, most often) tells what to change.
+        const int reason = errno;
+        throw std::runtime_error(
+            "cannot open " + path.string() +
+            (reason != 0 ? ": " + std::generic_category().message(reason) : std::string()));
+    }
     std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));

@@ -19,7 +19,8 @@ class IniFile {
     // Files larger than this are refused: a configuration file is a few kilobytes.
     static constexpr std::size_t kMaxFileSize = 1024 * 1024;
 
-    // Throws std::runtime_error when the file cannot be read or exceeds kMaxFileSize.
+    // Throws std::runtime_error, with the system's reason, when the file cannot be read or
+    // exceeds kMaxFileSize.
     static IniFile Load(const std::filesystem::path& path);
     static IniFile Parse(std::string_view text);
 

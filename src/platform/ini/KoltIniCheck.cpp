@@ -1,11 +1,55 @@
 #include "platform/ini/KoltIniCheck.h"
 
+#include <algorithm>
+#include <span>
+
 #include "platform/ini/IniFile.h"
 #include "platform/ini/KoltIni.h"
+#include "platform/ini/KoltIniKeys.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zr::ini {
 
 namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Edits (insert, delete, replace, swap of neighbours) from one text to the other, ignoring case.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
+                Lower(a[i - 2]) == Lower(b[j - 1])) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The known key a mistyped one most likely means: at most two edits away, and fewer than half
+// its letters; empty when none is that close. Longer texts are no typing error of a key.
+std::string_view Meant(std::string_view key, std::span<const std::string_view> known) {
+    constexpr std::size_t kLongestGuessed = 64;
+    std::string_view best;
+    if (key.size() > kLongestGuessed) return best;
+    std::size_t bestDistance = 3;
+    for (const std::string_view candidate : known) {
+        const std::size_t distance = Distance(key, candidate);
+        if (distance < bestDistance && 2 * distance < key.size()) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 class Checker {
   public:
@@ -26,6 +70,21 @@ class Checker {
         if (IsInteger(section, key)) return;
         findings_.warnings.push_back(Where(section, key) +
                                      ": not an integer, so the switch is off");
+    }
+
+    // Keys no reader takes: a mistyped key is ignored, and its default is used in its stead.
+    void WarnUnknownKeys(std::string_view section, std::span<const std::string_view> known) {
+        for (const std::string& key : ini_.Keys(section)) {
+            const bool isKnown = std::any_of(known.begin(), known.end(), [&](std::string_view k) {
+                return EqualsIgnoringCase(k, key);
+            });
+            if (isKnown) continue;
+            std::string text = Where(section, key) + ": unknown key, ignored";
+            if (const std::string_view meant = Meant(key, known); !meant.empty()) {
+                text += "; did you mean " + std::string(meant) + "?";
+            }
+            findings_.warnings.push_back(std::move(text));
+        }
     }
 
     void WarnNonIniLines() {
@@ -61,9 +120,14 @@ KoltIniFindings CheckKoltIni(const IniFile& ini, std::string_view fileName) {
     Checker check(ini, fileName);
     check.RequireInteger("KoltServer", "Port");
     check.RequireInteger("Log", "Level");
+    check.WarnUnknownKeys("KoltServer", kKoltServerKeys);
+    check.WarnUnknownKeys("Log", kLogKeys);
     for (const std::string& key : ini.Keys("WebServices")) {
         check.WarnUnlessSwitch("WebServices", key);
-        if (ini.ReadSwitch("WebServices", key)) check.RequireInteger(key, "Port");
+        if (ini.ReadSwitch("WebServices", key)) {
+            check.RequireInteger(key, "Port");
+            check.WarnUnknownKeys(key, kServiceKeys);
+        }
     }
     for (const std::string& key : ini.Keys("TestData")) check.WarnUnlessSwitch("TestData", key);
     check.WarnNonIniLines();

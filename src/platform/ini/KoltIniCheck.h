@@ -14,7 +14,9 @@ struct KoltIniFindings {
     // A [KoltServer] Port, a Port of a switched-on service or a [Log] Level that is no integer:
     // the lenient reader would use the default, which would serve on another port or not log.
     std::vector<std::string> errors;
-    // A switch that is no integer (read as off) and a line that is no INI syntax (skipped).
+    // A switch that is no integer (read as off), a line that is no INI syntax (skipped) and a
+    // key of [KoltServer], [Log] or a switched-on service section that no reader takes (see
+    // KoltIniKeys.h), with the known key it most likely means.
     std::vector<std::string> warnings;
 };
 

@@ -122,6 +122,12 @@ TEST_F(HostConfigTest, LoadingRefusesWhatTheStartCheckFindsAndWarnsOfTheRest) {
              "does not count: " +
              (home_.Path() / "WebServices/sub/U.so").string() + " does not exist",
          ""},
+        // A mistyped key is ignored, so the start goes on and says which key was likely meant.
+        {"[KoltServer]\nProt=18090\n" + services + "Hots=db\n", "",
+         "koltserver: warning: " + file +
+             ":2: [KoltServer] Prot = \"18090\": unknown key, ignored; did you mean Port?\n"
+             "koltserver: warning: " +
+             file + ":8: [S] Hots = \"db\": unknown key, ignored; did you mean Host?\n"},
         {"[WebServices]\nS=0\n",
          file + " names no usable service: [WebServices] switches on no section (a key = 1 "
                 "names a section)",
@@ -139,6 +145,17 @@ TEST_F(HostConfigTest, LoadingRefusesWhatTheStartCheckFindsAndWarnsOfTheRest) {
             EXPECT_EQ(e.what(), c.refusal);
         }
         EXPECT_EQ(warnings.str(), c.warnings);
+    }
+}
+
+TEST_F(HostConfigTest, LoadingNamesAKoltIniThatIsNoFile) {
+    std::filesystem::create_directory(home_.Path() / "KOLT.INI");
+    try {
+        LoadHostConfig(home_.Path());
+        FAIL() << "a folder was read as KOLT.INI";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  (home_.Path() / "KOLT.INI").string() + " is not a regular file");
     }
 }
 
