@@ -145,6 +145,18 @@ void VulZaken(const test::TestDatabase& db) {
             {"DDDEADLINE", D("2024-04-01")},
             {"DLINGEBRUIK", Q("T")},
             {"DVVOORWAARDEJN", Q("N")}});
+    // A second building case whose current procedure comes from a handled step.
+    Insert(db, "VWBOUWVERGOBJSTRSP",
+           {{"DNKEY", "102"},
+            {"DVBOUWNR", Q("B-102")},
+            {"DNSOORTPLAN", "1"},
+            {"DDPUBLPROC", D("2024-03-11")},
+            {"DNPERCEELKEY", "1"}});
+    Insert(db, "TBTERMIJNBEWSTAPPEN",
+           {{"DNKEYBOUWVERGUNNINGEN", "102"},
+            {"DNKEYORGPROCEDURE", "7"},
+            {"DNVOLGNR", "2"},
+            {"DDAFGEHANDELD", D("2024-03-09")}});
     Insert(db, "VWOVVERGSTRAAT",
            {{"DNKEY", "201"},
             {"DVVERGUNNINGSNR", Q("O-201")},
@@ -263,8 +275,8 @@ TEST_P(CatalogusDatabase, PassesTheCheckAndAnswersTheListAndADetailOfEveryModule
          it != std::sregex_iterator(); ++it)
         entries.push_back((*it)[1].str() + (*it)[2].str() + " " + (*it)[3].str());
     EXPECT_EQ(entries,
-              (std::vector<std::string>{"BA 101", "BV 101", "BP 101", "OA 201", "MA 401", "MV 401",
-                                        "MP 401", "HA 301", "WA 501", "WP 501"}));
+              (std::vector<std::string>{"BA 101", "BV 101", "BP 101", "BP 102", "OA 201", "MA 401",
+                                        "MV 401", "MP 401", "HA 301", "WA 501", "WP 501"}));
 
     for (const TModule& module : Modules()) {
         SCOPED_TRACE(module.letter);
@@ -282,6 +294,17 @@ TEST_P(CatalogusDatabase, PassesTheCheckAndAnswersTheListAndADetailOfEveryModule
         const bool omgeving = module.letter == 'W';
         EXPECT_EQ(detail.find("<Toestemmingsnaam>Kappen<") != std::string::npos, omgeving);
         EXPECT_EQ(detail.find("<BezwaarUitspraak>Ongegrond<") != std::string::npos, omgeving);
+    }
+    // The other modes of the history sections read their own conditions and orders.
+    db.Exec("UPDATE TBINITIALISATIE SET DFNUMBER2 = 1 WHERE DVSECTIE = 'RUVO-STATUSINFO'");
+    for (const char* procedurestappen : {"1", "3"}) {
+        SCOPED_TRACE(procedurestappen);
+        db.Exec(std::string("UPDATE TBINITIALISATIE SET DFNUMBER2 = ") + procedurestappen +
+                " WHERE DVITEM = 'Procedurestappen'");
+        const std::string detail =
+            TPublicatieZaroService(test::kServiceDll).zr_getpublicatie_detail("101", "B");
+        EXPECT_NE(detail.find("<DatumAfgehandeld>2024-03-02<"), std::string::npos) << detail;
+        EXPECT_NE(detail.find("<Adviesinstantie>Welstand<"), std::string::npos) << detail;
     }
 }
 
