@@ -456,6 +456,17 @@ TEST_P(SelectieTest, EnvironmentStepsListInTheOrderOfTheirCompletion) {
               (std::vector<std::string>{"M V 1 Vergunning", "M V 2 Vergunning"}));
 }
 
+// The applications are ordered by their date of receipt; one without that date comes after the
+// others on every engine, as Oracle orders it, whatever its key.
+TEST_P(SelectieTest, AnApplicationWithoutReceiptDateIsListedLast) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-02")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDONTVANGSTDATUM", D("2024-03-01")}});
+    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDONTVANGSTDATUM", D("2024-02-01")}});
+    EXPECT_EQ(Selecteer("B", "A"),
+              (std::vector<std::string>{"B A 3 Plan 1", "B A 2 Plan 1", "B A 1 Plan 1"}));
+}
+
 TEST_P(SelectieTest, AMissingStepSettingSwitchesTheStepOff) {
     Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
     Instelling("Stap Milieu Besluit", "   ");
