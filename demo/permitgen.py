@@ -163,15 +163,17 @@ SETTINGS = [
     ("Map_index_zoom_1902", "N2", 14), ("Map_def_lat_1902", "N2", 470000), ("Map_def_lon_1902", "N2", 158000),
     ("info_htm_basis", "S", "<p>Bezwaar maken? Lees %info_htm_var1%.</p>"),
     ("info_htm_var1", "S", "<a href=\"https://www.zuiderhaven.example/bezwaar\">bezwaar en beroep</a>"),
-    ("Procedurestappen", "S", "Afgehandeld"), ("Adviezen", "S", "Alle"),
 ]
+# How much of the procedure history the case page shows (DFNUMBER2): every completed step in
+# step order, and every advice.
+STATUSINFO = [("Procedurestappen", 2), ("Adviezen", 2)]
 
 
 class Generator:
     def __init__(self, sink, seed=20261222):
         self.s = sink
         self.r = random.Random(seed)
-        self.next_key = {"perceel": 1, "contact": 1, "stap": 1, "nn": 1, "toest": 1, "applicant": 1}
+        self.next_key = {"perceel": 1, "contact": 1}
 
     def kind(self, kinds):
         """About two in five cases are of a kind the municipality does not publish."""
@@ -198,6 +200,8 @@ class Generator:
             elif soort == "D":
                 row["dddatum"] = waarde + " 00:00:00"
             self.s.insert("TBINITIALISATIE", **row)
+        for item, modus in STATUSINFO:
+            self.s.insert("TBINITIALISATIE", dvsectie="RUVO-STATUSINFO", dvitem=item, dfnumber2=modus)
         self.s.insert("TBINITIALISATIE", dvsectie="Programma", dvitem="Coordinaten", dvstring="RD")
 
     def code_tables(self):
@@ -272,6 +276,10 @@ class Generator:
                                             for d in (publ, besluit, ingetrokken, proc))
         return ontvangst, publ, besluit, ingetrokken, proc
 
+    def past(self, d):
+        """The date when it is not after the last day of the data, else None: still to come."""
+        return d if d is not None and d <= self.end else None
+
     def person(self):
         r = self.r
         tussen, naam = r.choice(ACHTERNAMEN)
@@ -284,7 +292,7 @@ class Generator:
 
     def applicant(self, view, keycol, case_key):
         p = self.person()
-        self.s.insert(view, dnkey=self.key("applicant"), **{keycol: case_key}, dvavrbedrijfsnaam=p["bedrijf"], dvavrvoorl=p["voorl"],
+        self.s.insert(view, **{keycol: case_key}, dvavrbedrijfsnaam=p["bedrijf"], dvavrvoorl=p["voorl"],
                       dvavrtussenv=p["tussen"], dvavrnaam=p["naam"], dvavrstraatnaam=p["straat"],
                       dvavrhuisnummer=p["huisnummer"], dvavrhuisletter=p["huisletter"],
                       dvavrhuisnrtoev=p["toev"], dvavrpostcode=p["postcode"], dvavrwoonplaats=p["plaats"])
@@ -298,7 +306,7 @@ class Generator:
                       dvvoorletters=p["voorl"], dvvoorvoegsel=p["tussen"], dvachternaam=p["naam"],
                       dvstraatnaam=p["straat"], dvhuisnummer=p["huisnummer"], dvhuisletter=p["huisletter"],
                       dvhuisnummertoevoeging=p["toev"], dvpostcode=p["postcode"], dvwoonplaatsnaam=p["plaats"])
-        self.s.insert(table, dnkey=self.key("nn"), **{keycol: case_key}, dnkeycontactadressen=ck,
+        self.s.insert(table, **{keycol: case_key}, dnkeycontactadressen=ck,
                       dvcodeadressoort="ARC")
 
     def status(self, module, case_key, nummer, besluit, ingetrokken, inrichting="", bezwaar="F"):
@@ -316,15 +324,15 @@ class Generator:
             afgehandeld = ontvangst + dt.timedelta(days=3 + 8 * i)
             if besluit is None and i >= 2:
                 afgehandeld = None
-            self.s.insert("VWFRMTERMIJNBEWSTAPPEN", dnkey=self.key("stap"), **{keycol: case_key},
+            self.s.insert("VWFRMTERMIJNBEWSTAPPEN", **{keycol: case_key},
                           dntrmvolgnr=i + 1, dvtrmprocedurenaam="Reguliere procedure",
-                          dvtrmomschrijving=oms, ddtrmafgehandeld=day(afgehandeld), dlingebruik="T",
+                          dvtrmomschrijving=oms, ddtrmafgehandeld=day(self.past(afgehandeld)), dlingebruik="T",
                           dvtrmvoorwjn="N", dlfataal="T" if i == 4 else "F")
         for _ in range(r.randint(0, 2)):
             self.s.insert("VWADVIES_INSTANTIE", **{keycol: case_key},
                           dvomschradviesinstantie=r.choice(ADVIESINSTANTIES),
                           dladviespositief=r.choice(["T", "T", "F"]),
-                          ddadviesdatum=day(ontvangst + dt.timedelta(days=r.randint(5, 25))))
+                          ddadviesdatum=day(self.past(ontvangst + dt.timedelta(days=r.randint(5, 25)))))
 
     def steps(self, keycol, case_key, ontvangst, besluit, proc, procedures, stap_besluit):
         """Procedure steps the list reads: an open or finished step of a procedure."""
@@ -337,10 +345,10 @@ class Generator:
             oms = "Aanvraag beoordeeld"
             if stap_besluit and besluit is not None and i == 0:
                 oms, afgehandeld = stap_besluit, besluit
-            self.s.insert("TBTERMIJNBEWSTAPPEN", dnkey=self.key("stap"), **{keycol: case_key},
+            self.s.insert("TBTERMIJNBEWSTAPPEN", **{keycol: case_key},
                           dnkeyorgprocedure=pk, dnvolgnr=i + 1, dvtermijnomschrijving=oms,
                           dddeadline=day(ontvangst + dt.timedelta(days=14 + 10 * i)),
-                          ddafgehandeld=day(afgehandeld), dlingebruik="T", dvvoorwaardejn="N")
+                          ddafgehandeld=day(self.past(afgehandeld)), dlingebruik="T", dvvoorwaardejn="N")
 
     # ---- modules
 
@@ -411,7 +419,7 @@ class Generator:
         self.architect("TBMILVERGCONTACTENNN", "DNKEYMILVERGUNNINGEN", case_key)
         self.steps("DNKEYMILVERGUNNINGEN", case_key, ontvangst, besluit, None, [(1, 10)], "Besluit verzonden")
         if besluit and r.random() < 0.5:
-            self.s.insert("TBTERMIJNBEWSTAPPEN", dnkey=self.key("stap"), dnkeymilvergunningen=case_key,
+            self.s.insert("TBTERMIJNBEWSTAPPEN", dnkeymilvergunningen=case_key,
                           dnkeyorgprocedure=2, dnvolgnr=9, dvtermijnomschrijving="Ontwerpbesluit ter inzage",
                           dddeadline=day(besluit), ddafgehandeld=day(besluit - dt.timedelta(days=14)),
                           dlingebruik="T", dvvoorwaardejn="N")
@@ -438,9 +446,9 @@ class Generator:
                                                "Verbouw van een café tot woningen", "Plaatsen zonnepanelen op een monument"]),
                       ddaanvraag=day(ontvangst), ddpublaanvrg=day(publ), ddbesluitdatum=day(besluit),
                       dvaardbesluit=aard[1], dvcodeaardbesluit=aard[0],
-                      ddbeschverzonden=day(besluit + dt.timedelta(days=1)) if besluit else None,
+                      ddbeschverzonden=day(self.past(besluit + dt.timedelta(days=1))) if besluit else None,
                       ddontwerpbesl=day(ontwerp),
-                      ddonherroepelijk=day(besluit + dt.timedelta(days=42)) if besluit and not bezwaar else None,
+                      ddonherroepelijk=day(self.past(besluit + dt.timedelta(days=42))) if besluit and not bezwaar else None,
                       ddingetrokken=day(ingetrokken), ddindieningbezwaar=day(indiening),
                       ddbezwbesluit=day(bezwbesluit), dvbezwaardbesl="GEGR" if bezwbesluit else "",
                       ddrbindieningberoep=day(beroep), dnkeyperceeladressen=perceel, **adres)
@@ -450,13 +458,14 @@ class Generator:
         self.history("DNKEYOMGVERGUNNINGEN", case_key, ontvangst, besluit)
         for _ in range(r.randint(0, 2)):
             srt = r.choice(TOESTEMMING_SOORTEN)
-            self.s.insert("TBTOESTEMMINGEN", dnkey=self.key("toest"), dnkeyomgvergunningen=case_key,
+            self.s.insert("TBTOESTEMMINGEN", dnkeyomgvergunningen=case_key,
                           dnkeysrttoestemming=srt[0])
             self.s.insert("VWTOESTEMMINGEN", dnkeyomgvergunningen=case_key, dvtoestemmingnaam=srt[1],
                           dvwerkzaamheden=f"{srt[1]} ten behoeve van {adres['dvobjstraat']} {adres['dvobjhuisnummer']}",
                           ddpublproc=day(proc or publ), ddingetrokken=None)
 
     def generate(self, per_module, start, end):
+        self.end = end
         self.settings()
         self.code_tables()
         makers = [(1001, lambda k: self.bouw(k, start, end, "B")), (2001, lambda k: self.bouw(k, start, end, "O")),

@@ -24,4 +24,13 @@ std::string NullLaatst(std::string_view kolom) {
     return "case when " + std::string(kolom) + " is null then 1 else 0 end";
 }
 
+std::string OrdeNullLaatst(std::initializer_list<std::string_view> kolommen) {
+    std::string orde;
+    for (const std::string_view kolom : kolommen) {
+        if (!orde.empty()) orde += ", ";
+        orde.append(NullLaatst(kolom)).append(", ").append(kolom);
+    }
+    return orde;
+}
+
 }  // namespace zr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,5 +38,10 @@ std::string ParameterLijst(std::string_view naam, std::span<const Waarde> waarde
 // SQLite and SQL Server do not: "case when KOLOM is null then 1 else 0 end", to stand before
 // the column itself in an order clause.
 std::string NullLaatst(std::string_view kolom);
+
+// The order terms of these columns in turn, each with NULL after every value:
+// "case when A is null then 1 else 0 end, A, case when B is null ...". For values without
+// NULLs the order is that of "A, B".
+std::string OrdeNullLaatst(std::initializer_list<std::string_view> kolommen);
 
 }  // namespace zr

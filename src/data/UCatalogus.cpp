@@ -11,8 +11,10 @@ namespace {
 
 // What the statements of the list, the detail and the set-up read, column by column; a table
 // read with "select *" lists every column the service may take from it. A module's own views,
-// tables and key columns are written "@<letter>.<field>" and taken from its descriptor. Kept in
-// step with the statements by the test that runs them all under SQLite's authorizer.
+// tables and key columns are written "@<letter>.<field>" and taken from its descriptor;
+// "@*.<field>" stands for that field of every module (the history views that the detail of every
+// module reads point at the case through each module's key column). Kept in step with the
+// statements by the test that runs them all under SQLite's authorizer.
 struct Regel {
     const char* naam;
     std::vector<const char*> kolommen;
@@ -20,41 +22,41 @@ struct Regel {
 
 // Every module's applicant view has the same columns besides the module's own key.
 const std::vector<const char*> kAanvragerKolommen = {
-    "DNKEY",           "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV",
-    "DVAVRHUISNUMMER", "DVAVRNAAM",         "DVAVRPOSTCODE",   "DVAVRSTRAATNAAM",
-    "DVAVRTUSSENV",    "DVAVRVOORL",        "DVAVRWOONPLAATS"};
+    "DVAVRBEDRIJFSNAAM", "DVAVRHUISLETTER", "DVAVRHUISNRTOEV", "DVAVRHUISNUMMER",
+    "DVAVRNAAM",         "DVAVRPOSTCODE",   "DVAVRSTRAATNAAM", "DVAVRTUSSENV",
+    "DVAVRVOORL",        "DVAVRWOONPLAATS"};
 
 const std::vector<Regel> kRegels = {
     {"TB33GEMEENTE", {"DVGEMEENTECODE", "DVOMSCHRIJVING"}},
     {"TBAARDBESLUIT", {"DLVERLEEND", "DVCODE"}},
-    {"@B.contactTabel", {"DNKEY", "@B.moduleSleutel", "DNKEYCONTACTADRESSEN", "DVCODEADRESSOORT"}},
+    {"@B.contactTabel", {"@B.moduleSleutel", "DNKEYCONTACTADRESSEN", "DVCODEADRESSOORT"}},
     {"TBBOUWWERKZ", {"DNKEY", "DVOMSCHRIJVING"}},
     {"TBCONTACTADRESSEN",
      {"DNKEY", "DVACHTERNAAM", "DVBEDRIJFSNAAM", "DVHUISLETTER", "DVHUISNUMMER",
       "DVHUISNUMMERTOEVOEGING", "DVPOSTCODE", "DVSTRAATNAAM", "DVVOORLETTERS", "DVVOORVOEGSEL",
       "DVWOONPLAATSNAAM"}},
     {"TBHORAARDBESLUIT", {"DVCODE", "DVOMSCHRIJVING"}},
-    {"@H.contactTabel", {"DNKEY", "DNKEYCONTACTADRESSEN", "@H.moduleSleutel", "DVCODEADRESSOORT"}},
+    {"@H.contactTabel", {"DNKEYCONTACTADRESSEN", "@H.moduleSleutel", "DVCODEADRESSOORT"}},
     {"TBHORSRTONDERNEMING", {"DNKEY", "DVOMSCHRIJVING"}},
     {"TBINITIALISATIE",
      {"D1LOGIC", "DDDATUM", "DFNUMBER1", "DFNUMBER2", "DVINFO", "DVITEM", "DVSECTIE", "DVSTRING"}},
-    {"@M.contactTabel", {"DNKEY", "DNKEYCONTACTADRESSEN", "@M.moduleSleutel", "DVCODEADRESSOORT"}},
-    {"@W.contactTabel", {"DNKEY", "DNKEYCONTACTADRESSEN", "@W.moduleSleutel", "DVCODEADRESSOORT"}},
-    {"@O.contactTabel", {"DNKEY", "DNKEYCONTACTADRESSEN", "@O.moduleSleutel", "DVCODEADRESSOORT"}},
+    {"@M.contactTabel", {"DNKEYCONTACTADRESSEN", "@M.moduleSleutel", "DVCODEADRESSOORT"}},
+    {"@W.contactTabel", {"DNKEYCONTACTADRESSEN", "@W.moduleSleutel", "DVCODEADRESSOORT"}},
+    {"@O.contactTabel", {"DNKEYCONTACTADRESSEN", "@O.moduleSleutel", "DVCODEADRESSOORT"}},
     {"TBOVWERKZ", {"DNKEY", "DVOMSCHRIJVING"}},
     {"TBPERCEELADRESSEN", {"DNKEY", "DNXCOORDINAAT", "DNYCOORDINAAT", "DVGMLPOLYGOON"}},
     {"TBPROCEDURES", {"DLPUBLICEREN", "DNKEY", "DNVOLGNR", "DVPROCNAAM", "DVVANTOEPOP"}},
-    {"@H.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS", "DVOMSCHRIJVING"}},
+    {"@H.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS"}},
     {"@M.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS", "DVOMSCHRIJVING"}},
-    {"@W.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS", "DVOMSCHRIJVING", "DVSOORTPROC"}},
-    {"@O.soortTabel", {"DLPUBLICEREN", "DVCODE", "DVIPMOMS", "DVOMSCHRIJVING"}},
-    {"@B.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS", "DVOMSCHRIJVING"}},
+    {"@W.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS", "DVSOORTPROC"}},
+    {"@O.soortTabel", {"DLPUBLICEREN", "DVCODE", "DVIPMOMS"}},
+    {"@B.soortTabel", {"DLPUBLICEREN", "DNKEY", "DVIPMOMS"}},
     {"TBSRTTOESTEMMING", {"DNKEY", "DVIPMACTIVITEIT"}},
     {"TBTERMIJNBEWSTAPPEN",
-     {"DDAFGEHANDELD", "DDDEADLINE", "DLINGEBRUIK", "DNKEY", "@B.moduleSleutel", "@M.moduleSleutel",
+     {"DDAFGEHANDELD", "DDDEADLINE", "DLINGEBRUIK", "@B.moduleSleutel", "@M.moduleSleutel",
       "DNKEYORGPROCEDURE", "@O.moduleSleutel", "DNVOLGNR", "DVTERMIJNOMSCHRIJVING",
       "DVVOORWAARDEJN"}},
-    {"TBTOESTEMMINGEN", {"DNKEY", "@W.moduleSleutel", "DNKEYSRTTOESTEMMING"}},
+    {"TBTOESTEMMINGEN", {"@W.moduleSleutel", "DNKEYSRTTOESTEMMING"}},
     {"VWADM_DATABASE_INFO", {"DATABASEVERSIE"}},
     {"VWADM_VIEWS", {"DVNAAM"}},
     {"@B.zaakView", {"DDBESLUITDATUM",  "DDINGETROKKEN",   "DDONTVANGSTDATUM",
@@ -66,14 +68,18 @@ const std::vector<Regel> kRegels = {
                      "DVOBJHUISNUMMER", "DVOBJPLAATS",     "DVOBJPOSTCODE",
                      "DVOBJSTRAAT",     "DVPERCEELNUMMER", "DVPUBLBOUWWERK",
                      "DVSECTIE",        "DVSOORTPLANOMS"}},
+    {"VWADVIES_INSTANTIE",
+     {"DDADVIESDATUM", "DLADVIESPOSITIEF", "DVOMSCHRADVIESINSTANTIE", "@*.moduleSleutel"}},
     {"VWFRMALLEAANVRAGEN",
      {"DLBEZWAARBEROEP", "DNKEYMODULE", "DVDMSZAAKCODE", "DVINRICHTINGNAAM", "DVMODULE",
       "DVOLONUMMER", "DVSTATUS"}},
     {"VWFRMLOKATIES", {"DNKEYPERCEELADRESSEN", "DVGEMEENTEID", "DVGEMEENTENAAM"}},
+    {"VWFRMTERMIJNBEWSTAPPEN",
+     {"DDTRMAFGEHANDELD", "DLFATAAL", "DLINGEBRUIK", "DNTRMVOLGNR", "DVTRMOMSCHRIJVING",
+      "DVTRMPROCEDURENAAM", "DVTRMVOORWJN", "@*.moduleSleutel"}},
     {"@H.zaakView",
      {"DDAANVRAAGDATUM",
       "DDDATUMBESLUIT",
-      "DDINGETROKKEN",
       "DNKEY",
       "DNKEYPERCEELADRESSEN",
       "DNKEYSOORTONDERNEMING",
@@ -175,16 +181,26 @@ const std::vector<TCatalogusObject>& Catalogus() {
         std::vector<TCatalogusObject> objecten;
         for (const Regel& regel : kRegels) {
             TCatalogusObject object{Naam(regel.naam), {}};
-            for (const char* kolom : regel.kolommen) object.kolommen.push_back(Naam(kolom));
+            for (const std::string_view kolom : regel.kolommen) {
+                if (kolom.starts_with("@*.")) {
+                    for (const TModule& module : Modules()) {
+                        object.kolommen.push_back(Naam("@" + std::string(1, module.letter) +
+                                                       std::string(kolom.substr(2))));
+                    }
+                } else {
+                    object.kolommen.push_back(Naam(kolom));
+                }
+            }
             objecten.push_back(std::move(object));
         }
         for (const TModule& module : Modules()) {
             TCatalogusObject object{std::string(module.aanvragerView), {}};
             for (const char* kolom : kAanvragerKolommen) object.kolommen.emplace_back(kolom);
-            // After DNKEY, as the columns stand in name order.
-            object.kolommen.insert(object.kolommen.begin() + 1, std::string(module.moduleSleutel));
+            object.kolommen.emplace_back(module.moduleSleutel);
             objecten.push_back(std::move(object));
         }
+        for (TCatalogusObject& object : objecten)
+            std::sort(object.kolommen.begin(), object.kolommen.end());
         std::sort(
             objecten.begin(), objecten.end(),
             [](const TCatalogusObject& a, const TCatalogusObject& b) { return a.naam < b.naam; });

@@ -122,7 +122,8 @@ void TVooraf::LeesStapDatums(db::Dataset& dataset, std::string_view stap,
                        ", DdAfgehandeld from tbtermijnbewstappen where "
                        "Upper(DvTermijnOmschrijving) = :stap and " +
                        zaakkolom,
-                   {{"stap", std::string(stap)}}, " order by " + zaakkolom + ", DNKEY", zaakkolom,
+                   {{"stap", std::string(stap)}},
+                   " order by " + zaakkolom + ", " + OrdeNullLaatst({"DdAfgehandeld"}), zaakkolom,
                    sleutels, stapDatums_,
                    [](const db::Dataset& rij) { return rij::Datum(rij, "DdAfgehandeld"); });
 }
@@ -138,7 +139,7 @@ void TVooraf::LeesIpmActiviteiten(db::Dataset& dataset, const std::vector<long l
             "where TbToestemmingen.DnKeySrtToestemming = TbSrtToestemming.DnKey "
             "and TbSrtToestemming.DvIpmactiviteit is not null and " +
             zaakkolom,
-        {}, " order by " + zaakkolom + ", TbToestemmingen.DnKey", nieuw,
+        {}, " order by " + zaakkolom + ", TbSrtToestemming.DvIpmactiviteit", nieuw,
         [&](const db::Dataset& rij) {
             gelezen[rij::Geheel(rij, "DNKEYZAAK")].push_back(rij::Tekst(rij, "DvIpmactiviteit"));
         });

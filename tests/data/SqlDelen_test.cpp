@@ -56,6 +56,29 @@ TEST_P(InLijstDatabase, OneStatementSelectsOverAllChunks) {
     EXPECT_EQ(ds.FieldByName("DNKEY").AsInteger(), 6000);
 }
 
+TEST(OrdeNullLaatst, EachColumnAfterItsNullTest) {
+    EXPECT_EQ(OrdeNullLaatst({"A"}), "case when A is null then 1 else 0 end, A");
+    EXPECT_EQ(OrdeNullLaatst({"A", "B"}),
+              "case when A is null then 1 else 0 end, A, case when B is null then 1 else 0 end, B");
+}
+
+// Every engine puts NULL after the values, in the first column and among equal first values;
+// values without NULL keep the plain order.
+TEST_P(InLijstDatabase, NullsComeLastOnEveryEngine) {
+    const test::TestDatabase db(GetParam());
+    db.Exec("CREATE TABLE T_NULL (DDDATUM DATE, DNVOLGNR INTEGER, DNRIJ INTEGER)");
+    db.Exec(
+        "INSERT INTO T_NULL VALUES ('2024-03-02 00:00:00', 1, 1), (NULL, 2, 2), "
+        "('2024-03-01 00:00:00', 3, 3), ('2024-03-01 00:00:00', NULL, 4), (NULL, NULL, 5)");
+    auto connectie = db.Connect();
+    db::Dataset ds("TblTemp");
+    ds.Attach(connectie.get());
+    ds.Open("select DNRIJ from T_NULL order by " + OrdeNullLaatst({"DDDATUM", "DNVOLGNR"}));
+    std::vector<long long> rijen;
+    for (; !ds.Eof(); ds.Next()) rijen.push_back(ds.FieldByName("DNRIJ").AsInteger());
+    EXPECT_EQ(rijen, (std::vector<long long>{3, 4, 1, 2, 5}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, InLijstDatabase, ::testing::ValuesIn(test::AvailableBackends()),
                          test::BackendParamName);
 

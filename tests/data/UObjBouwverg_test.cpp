@@ -18,16 +18,16 @@ class BouwvergTest : public test::ZaakDbTest {
         test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec(
-            "INSERT INTO TBSOORTPLAN (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
-            "(1, 'Regulier', 'bouwvergunning'), (2, 'Zonder type', NULL), (3, 'Leeg', '')");
+            "INSERT INTO TBSOORTPLAN (DNKEY, DVIPMOMS) VALUES "
+            "(1, 'bouwvergunning'), (2, NULL), (3, '')");
         Exec(
-            "INSERT INTO TBSOORTOVVERG (DVCODE, DVOMSCHRIJVING, DVIPMOMS) VALUES "
-            "('K''1', 'Kap', 'kapvergunning')");
+            "INSERT INTO TBSOORTOVVERG (DVCODE, DVIPMOMS) VALUES "
+            "('K''1', 'kapvergunning')");
         Exec("INSERT INTO TBBOUWWERKZ (DNKEY, DVOMSCHRIJVING) VALUES (5, 'Bouwen')");
         Exec("INSERT INTO TBOVWERKZ (DNKEY, DVOMSCHRIJVING) VALUES (6, 'Kappen')");
         Exec(
-            "INSERT INTO TBAARDBESLUIT (DVCODE, DVOMSCHRIJVING, DLVERLEEND) VALUES "
-            "('V', 'verleend', 'T'), ('G', 'geweigerd', 'F'), ('K', 'klein', 't')");
+            "INSERT INTO TBAARDBESLUIT (DVCODE, DLVERLEEND) VALUES "
+            "('V', 'T'), ('G', 'F'), ('K', 't')");
         Exec(
             "INSERT INTO VWFRMALLEAANVRAGEN (DNKEYMODULE, DVMODULE, DVOLONUMMER, DVDMSZAAKCODE, "
             "DVSTATUS, DVINRICHTINGNAAM, DLBEZWAARBEROEP) VALUES "

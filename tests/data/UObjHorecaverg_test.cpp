@@ -15,16 +15,19 @@ class HorecavergTest : public test::ZaakDbTest {
         Exec("INSERT INTO TBHORSRTONDERNEMING (DNKEY, DVOMSCHRIJVING) VALUES (1, 'café')");
         Exec("INSERT INTO TBHORAARDBESLUIT (DVCODE, DVOMSCHRIJVING) VALUES ('V', 'Verleend')");
         Exec(
-            "INSERT INTO TBAARDBESLUIT (DVCODE, DVOMSCHRIJVING, DLVERLEEND) VALUES "
-            "('V', 'verleend', 'T')");
+            "INSERT INTO TBAARDBESLUIT (DVCODE, DLVERLEEND) VALUES "
+            "('V', 'T')");
         Exec(
-            "INSERT INTO TBSOORTHORVERG (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
-            "(3, 'Exploitatie', 'exploitatievergunning')");
+            "INSERT INTO TBSOORTHORVERG (DNKEY, DVIPMOMS) VALUES "
+            "(3, 'exploitatievergunning')");
         Exec(
             "INSERT INTO VWFRMALLEAANVRAGEN (DNKEYMODULE, DVMODULE, DVOLONUMMER, DVDMSZAAKCODE, "
             "DVSTATUS, DVINRICHTINGNAAM, DLBEZWAARBEROEP) VALUES "
             "(1, 'H', 'fout', 'fout', 'fout', 'fout', 'T'), "
             "(1, 'C', 'OLO-H', 'DMS-H', 'Verleend', 'Café de Zon', 'F')");
+        // The service never reads a withdrawal of a hospitality case; a database may have one,
+        // and the phase must not depend on it.
+        Exec("ALTER TABLE VWHORECAVERGSTRAAT ADD COLUMN DDINGETROKKEN DATE");
         Exec(
             "INSERT INTO VWHORECAVERGSTRAAT (DNKEY, DVVERGNUMMER, DNKEYSOORTVERG, "
             "DVSOORTHORVERGOMS, DNKEYSOORTONDERNEMING, DVZAAKNAAM, DDAANVRAAGDATUM, "

@@ -28,9 +28,9 @@ class MilieuvergTest : public test::ZaakDbTest {
             "'2009-01-02', NULL, NULL, NULL, NULL), "
             "(2, 'M-2', 2, 'Zonder', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
         Exec(
-            "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEY, DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING, "
-            "DDAFGEHANDELD) VALUES (1, 1, 'Ontwerp Besluit', '2009-04-01'), "
-            "(2, 1, 'Besluit', '2009-05-01'), (3, 2, 'Ontwerp Besluit', NULL)");
+            "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING, "
+            "DDAFGEHANDELD) VALUES (1, 'Ontwerp Besluit', '2009-04-01'), "
+            "(1, 'Besluit', '2009-05-01'), (2, 'Ontwerp Besluit', NULL)");
     }
 
     void Stap(const std::string& waarde) {

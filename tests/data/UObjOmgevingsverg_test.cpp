@@ -17,21 +17,21 @@ class OmgevingsvergTest : public test::ZaakDbTest {
         test::ZaakDbTest::SetUp();
         if (HasFatalFailure()) return;
         Exec(
-            "INSERT INTO TBSOORTOMGVERG (DNKEY, DVOMSCHRIJVING, DVIPMOMS) VALUES "
-            "(1, 'Omgevingsvergunning', 'omgevingsvergunning')");
+            "INSERT INTO TBSOORTOMGVERG (DNKEY, DVIPMOMS) VALUES "
+            "(1, 'omgevingsvergunning')");
         Exec(
-            "INSERT INTO TBAARDBESLUIT (DVCODE, DVOMSCHRIJVING, DLVERLEEND) VALUES "
-            "('V', 'verleend', 'T')");
+            "INSERT INTO TBAARDBESLUIT (DVCODE, DLVERLEEND) VALUES "
+            "('V', 'T')");
         Exec(
             "INSERT INTO VWFRMALLEAANVRAGEN (DNKEYMODULE, DVMODULE, DVOLONUMMER, DVDMSZAAKCODE, "
             "DVSTATUS, DVINRICHTINGNAAM, DLBEZWAARBEROEP) VALUES "
             "(1, 'W', 'OLO-W', 'DMS-W', 'Onherroepelijk', 'Woning Dorpsstraat', 'F')");
         Exec(
-            "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVOMSCHRIJVING, DVIPMACTIVITEIT) VALUES "
-            "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
+            "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVIPMACTIVITEIT) VALUES "
+            "(1, 'bouwen'), (2, 'kappen'), (3, NULL)");
         Exec(
-            "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
-            "VALUES (2, 1, 2), (1, 1, 1), (3, 1, 3), (4, 2, 2)");
+            "INSERT INTO TBTOESTEMMINGEN (DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
+            "VALUES (1, 2), (1, 1), (1, 3), (2, 2)");
         Exec(
             "INSERT INTO VWOMGVERGOBJSTRAAT (DNKEY, DVZAAKCODE, DNKEYSOORTOMGVERG, "
             "DVSOORTAANVRAAG, DVAANVRAAGNAAM, DDAANVRAAG, DDBESLUITDATUM, DVAARDBESLUIT, "

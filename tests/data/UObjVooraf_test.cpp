@@ -105,19 +105,19 @@ TEST_P(VoorafTest, ApplicationInfoBelongsToOneModuleCode) {
     EXPECT_EQ(Info("C", 1, &vooraf), "OLO-C||Horeca||false");
 }
 
-// The first step by key, not by date; a first step without a date gives no date.
+// The earliest completed step; one not completed comes after every completed one.
 TEST_P(VoorafTest, StepDatesAndActivitiesReadBeforehandEqualTheirOwnLookups) {
     Exec(
-        "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEY, DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING, "
-        "DDAFGEHANDELD) VALUES (1, 1, 'Ontwerp', '2009-04-01'), (2, 1, 'ontwerp', '2009-03-01'), "
-        "(3, 2, 'Ontwerp', NULL), (4, 2, 'Ontwerp', '2009-05-01'), (5, 3, 'Besluit', "
+        "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING, "
+        "DDAFGEHANDELD) VALUES (1, 'Ontwerp', '2009-04-01'), (1, 'ontwerp', '2009-03-01'), "
+        "(2, 'Ontwerp', NULL), (2, 'Ontwerp', '2009-05-01'), (3, 'Besluit', "
         "'2009-06-01')");
     Exec(
-        "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVOMSCHRIJVING, DVIPMACTIVITEIT) VALUES "
-        "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
+        "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVIPMACTIVITEIT) VALUES "
+        "(1, 'bouwen'), (2, 'kappen'), (3, NULL)");
     Exec(
-        "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
-        "VALUES (2, 1, 2), (1, 1, 1), (3, 2, 3), (4, 3, 1)");
+        "INSERT INTO TBTOESTEMMINGEN (DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
+        "VALUES (1, 2), (1, 1), (2, 3), (3, 1)");
     const std::vector<long long> sleutels{1, 2, 3, 4, 1};
     TVooraf vooraf;
     vooraf.LeesStapDatums(Dm().TblTemp, "ONTWERP", sleutels);
@@ -144,8 +144,8 @@ TEST_P(VoorafTest, StepDatesAndActivitiesReadBeforehandEqualTheirOwnLookups) {
         EXPECT_EQ(datum(sleutel, &vooraf), datum(sleutel, nullptr));
         EXPECT_EQ(activiteiten(sleutel, &vooraf), activiteiten(sleutel, nullptr));
     }
-    EXPECT_EQ(datum(1, &vooraf), *EncodeDate(2009, 4, 1));
-    EXPECT_TRUE(datum(2, &vooraf).IsZero());
+    EXPECT_EQ(datum(1, &vooraf), *EncodeDate(2009, 3, 1));
+    EXPECT_EQ(datum(2, &vooraf), *EncodeDate(2009, 5, 1));
     EXPECT_TRUE(datum(3, &vooraf).IsZero());
     EXPECT_EQ(activiteiten(1, &vooraf), (std::vector<std::string>{"bouwen", "kappen"}));
     EXPECT_TRUE(activiteiten(2, &vooraf).empty());

@@ -38,6 +38,7 @@ class DemoOnPostgresTest(unittest.TestCase):
             demo_db = os.path.join(sqlite_home.path, "demo.db")
             subprocess.run([sys.executable, os.path.join(kolt.source_dir(), "demo",
                                                          "make_demo_db.py"), demo_db,
+                            "--until", "2026-12-18",
                             "--pg", "postgresql://%s@%s:%s/%s" % (PG["USER"], PG["HOST"],
                                                                   PG["PORT"], self.database)],
                            check=True, capture_output=True, timeout=300)

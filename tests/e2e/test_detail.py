@@ -80,7 +80,7 @@ class DetailTest(unittest.TestCase):
                     DVOBJPLAATS="Amsterdam")
         home.insert("VWBOUWAVRCONTACTEN", DNKEYBOUWVERGUNNINGEN=123, DVAVRNAAM="Jansen",
                     DVAVRPOSTCODE="1234 ab", DVAVRWOONPLAATS="Zaandam")
-        home.insert("TBBOUWCONTACTENNN", DNKEY=1, DNKEYBOUWVERGUNNINGEN=123,
+        home.insert("TBBOUWCONTACTENNN", DNKEYBOUWVERGUNNINGEN=123,
                     DNKEYCONTACTADRESSEN=900, DVCODEADRESSOORT="ARC")
         home.insert("TBCONTACTADRESSEN", DNKEY=900, DVBEDRIJFSNAAM="Bureau Ontwerp",
                     DVACHTERNAAM="Vries", DVPOSTCODE="1000 AA")

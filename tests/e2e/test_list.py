@@ -96,22 +96,22 @@ class ListDocumentTest(unittest.TestCase):
         home.insert("TB33GEMEENTE", DVGEMEENTECODE="0363", DVOMSCHRIJVING="Amsterdam")
         home.insert("TB33GEMEENTE", DVGEMEENTECODE="0344", DVOMSCHRIJVING="Utrecht")
         # Kinds; the second building kind is not published.
-        home.insert("TBSOORTPLAN", DNKEY=1, DVOMSCHRIJVING="Bouwen", DVIPMOMS="Bouwvergunning",
+        home.insert("TBSOORTPLAN", DNKEY=1, DVIPMOMS="Bouwvergunning",
                     DLPUBLICEREN="T")
-        home.insert("TBSOORTPLAN", DNKEY=2, DVOMSCHRIJVING="Geheim", DLPUBLICEREN="F")
-        home.insert("TBSOORTOVVERG", DVCODE="KAP", DVOMSCHRIJVING="Kap", DLPUBLICEREN="T")
-        home.insert("TBSOORTHORVERG", DNKEY=7, DVOMSCHRIJVING="Café", DLPUBLICEREN="T")
+        home.insert("TBSOORTPLAN", DNKEY=2, DLPUBLICEREN="F")
+        home.insert("TBSOORTOVVERG", DVCODE="KAP", DLPUBLICEREN="T")
+        home.insert("TBSOORTHORVERG", DNKEY=7, DLPUBLICEREN="T")
         home.insert("TBSOORTMILVERG", DNKEY=3, DVOMSCHRIJVING="Oprichting", DLPUBLICEREN="T")
         home.insert("TBSOORTMILVERG", DNKEY=4, DVOMSCHRIJVING="Activiteiten melding",
                     DLPUBLICEREN="T")
-        home.insert("TBSOORTOMGVERG", DNKEY=5, DVOMSCHRIJVING="Regulier", DVIPMOMS="Omgeving",
+        home.insert("TBSOORTOMGVERG", DNKEY=5, DVIPMOMS="Omgeving",
                     DVSOORTPROC="R", DLPUBLICEREN="T")
         home.insert("TBPROCEDURES", DNKEY=50, DNVOLGNR=9, DVPROCNAAM="Uitgebreide procedure",
                     DLPUBLICEREN="T", DVVANTOEPOP="B")
         home.insert("TBPERCEELADRESSEN", DNKEY=10, DNXCOORDINAAT=121000, DNYCOORDINAAT=487000)
         home.insert("VWFRMLOKATIES", DNKEYPERCEELADRESSEN=10, DVGEMEENTEID="0363",
                     DVGEMEENTENAAM="Amsterdam")
-        home.insert("TBAARDBESLUIT", DVCODE="W", DVOMSCHRIJVING="Geweigerd", DLVERLEEND="F")
+        home.insert("TBAARDBESLUIT", DVCODE="W", DLVERLEEND="F")
         # Module B: received and decided in the period, and a procedure published in it.
         home.insert("VWBOUWVERGOBJSTRSP", DNKEY=101, DVBOUWNR="B-101", DNSOORTPLAN=1,
                     DVSOORTPLANOMS="Bouwen", DVPUBLBOUWWERK="van een dakkapel",
@@ -121,7 +121,7 @@ class ListDocumentTest(unittest.TestCase):
                     DVOBJHUISNUMMER="1", DVOBJPOSTCODE="1012lg", DVOBJPLAATS="Amsterdam",
                     DVIDENTIFICATIECODE="0363200000000001", DVDEFKADGEM="ASD02", DVSECTIE="A",
                     DVPERCEELNUMMER="42", DVGEMCODE="0363")
-        home.insert("TBTERMIJNBEWSTAPPEN", DNKEY=1, DNKEYBOUWVERGUNNINGEN=101,
+        home.insert("TBTERMIJNBEWSTAPPEN", DNKEYBOUWVERGUNNINGEN=101,
                     DNKEYORGPROCEDURE=50, DNVOLGNR=1, DDDEADLINE="2024-04-01 00:00:00",
                     DLINGEBRUIK="T", DVVOORWAARDEJN="N")
         home.insert("VWBOUWVERGOBJSTRSP", DNKEY=102, DVBOUWNR="B-102", DNSOORTPLAN=2,
@@ -138,7 +138,7 @@ class ListDocumentTest(unittest.TestCase):
                     DVSOORTVERGOMS="Oprichting", DVWERKZAAMHEID="Oprichten",
                     DVPUBLBOUWWERK="van een bakkerij", DDONTVANGSTDATUM="2024-03-05 00:00:00",
                     DVGEMCODE="0344")
-        home.insert("TBTERMIJNBEWSTAPPEN", DNKEY=2, DNKEYMILVERGUNNINGEN=301,
+        home.insert("TBTERMIJNBEWSTAPPEN", DNKEYMILVERGUNNINGEN=301,
                     DVTERMIJNOMSCHRIJVING="BESLUIT VERZONDEN",
                     DDAFGEHANDELD="2024-03-31 00:00:00")
         home.insert("VWMILVERGOBJSTRAAT", DNKEY=302, DVVERGNUMMER="M-302", DNKEYSOORTMILVERG=4,

@@ -54,7 +54,8 @@ TEST(Catalogus, HoldsEveryColumnTheListAndTheDetailsOfEveryModuleRead) {
     test::TestDatabase db(test::Backend::Sqlite);
     const auto demo = db.Folder() / "demo.db";
     const std::string command = std::string("/usr/bin/python3 ") + ZR_SOURCE_DIR +
-                                "/demo/make_demo_db.py " + demo.string() + " >/dev/null";
+                                "/demo/make_demo_db.py --until 2026-12-18 " + demo.string() +
+                                " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     test::ServiceHome home(db, 0, "urn:t", "Driver=SQLite\nDatabase=" + demo.string() + "\n");
     ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)), SQLITE_OK);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/SluitBijEinde.h"
+#include "data/SqlDelen.h"
 #include "data/UModule.h"
 #include "data/UObjBouwverg.h"
 #include "data/UObjPerceeladres.h"
@@ -81,14 +82,21 @@ void TDetailGegevens::OpenZaakQuery() {
 }
 
 void TDetailGegevens::OpenAanvragerQuery() {
+    // Of several applicant rows the first by the columns the detail copies, so that every engine
+    // shows the same one.
     OpenMetSleutel("select * from " + std::string(FModuleInfo.aanvragerView),
-                   FModuleInfo.moduleSleutel, " order by DNKEY");
+                   FModuleInfo.moduleSleutel,
+                   " order by " + OrdeNullLaatst({"DvAvrBedrijfsnaam", "DvAvrVoorl", "DvAvrTussenv",
+                                                  "DvAvrNaam", "DvAvrStraatnaam", "DvAvrHuisnummer",
+                                                  "DvAvrHuisletter", "DvAvrHuisnrToev",
+                                                  "DvAvrPostcode", "DvAvrWoonplaats"}));
 }
 
 void TDetailGegevens::OpenArchitectQuery() {
-    OpenMetSleutel("select * from " + std::string(FModuleInfo.contactTabel),
-                   FModuleInfo.moduleSleutel, " and DvCodeAdresSoort = :AdresSoort order by DNKEY",
-                   {{"AdresSoort", std::string("ARC")}});
+    OpenMetSleutel(
+        "select * from " + std::string(FModuleInfo.contactTabel), FModuleInfo.moduleSleutel,
+        " and DvCodeAdresSoort = :AdresSoort order by " + OrdeNullLaatst({"DnKeyContactAdressen"}),
+        {{"AdresSoort", std::string("ARC")}});
 }
 
 void TDetailGegevens::LeesAanvrager() {

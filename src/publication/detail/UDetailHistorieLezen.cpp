@@ -63,7 +63,13 @@ void TDetailGegevens::LeesProcedurestappen() {
         rest += " and DlFataal = :Fataal";
         params.push_back({"Fataal", std::string("T")});
     }
-    rest += modus == 1 ? " order by ddtrmafgehandeld, DntrmVolgnr" : " order by DntrmVolgnr";
+    // Steps of equal number in the order of what is shown of them, and a step without a number
+    // after the numbered ones, so that every engine lists the same steps in the same order.
+    rest += modus == 1
+                ? " order by ddtrmafgehandeld, " +
+                      OrdeNullLaatst({"DntrmVolgnr", "dvtrmprocedurenaam", "dvtrmomschrijving"})
+                : " order by " + OrdeNullLaatst({"DntrmVolgnr", "ddtrmafgehandeld",
+                                                 "dvtrmprocedurenaam", "dvtrmomschrijving"});
     OpenMetSleutel("Select * from vwfrmtermijnbewstappen", FModuleInfo.moduleSleutel, rest,
                    std::move(params));
     if (IsLeeg(*FDataset)) return;
@@ -82,8 +88,7 @@ void TDetailGegevens::LeesAdviezen() {
         "select dvomschradviesinstantie, dladviespositief, ddadviesdatum  from vwadvies_instantie",
         FModuleInfo.moduleSleutel,
         std::string(modus == 1 ? " and ddadviesdatum is not null" : "") + " order by " +
-            NullLaatst("ddadviesdatum") + ", ddadviesdatum, " +
-            NullLaatst("dvomschradviesinstantie") + ", dvomschradviesinstantie");
+            OrdeNullLaatst({"ddadviesdatum", "dvomschradviesinstantie", "dladviespositief"}));
     LeesRijen(*FDataset, FAdviezen);
 }
 
@@ -92,9 +97,8 @@ void TDetailGegevens::LeesToestemmingen() {
     SluitBijEinde sluit(*FDataset);
     OpenMetSleutel("select dvtoestemmingnaam, dvwerkzaamheden  from vwtoestemmingen",
                    FModuleInfo.moduleSleutel,
-                   " and ddingetrokken is null order by " + NullLaatst("dvtoestemmingnaam") +
-                       ", dvtoestemmingnaam, " + NullLaatst("dvwerkzaamheden") +
-                       ", dvwerkzaamheden");
+                   " and ddingetrokken is null order by " +
+                       OrdeNullLaatst({"dvtoestemmingnaam", "dvwerkzaamheden"}));
     LeesRijen(*FDataset, FToestemmingen);
 }
 

@@ -54,7 +54,9 @@ struct TZaakQuery {
     const char* suffix;    // then this, binding `parameter` with `waarde`
     const char* parameter;
     const char* waarde;
-    const char* order;  // DNKEY breaks ties, so every engine lists the same order
+    // The case key breaks ties, so every engine lists the same order; a date that may be NULL
+    // (not the one the period filters on) puts its NULLs last on every engine, as Oracle does.
+    const char* order;
     const char* tekst;
 };
 
@@ -62,20 +64,24 @@ constexpr const char* kMelding = "%melding%";
 
 constexpr std::array<TZaakQuery, 13> kZaakQueries{{
     {'B', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
-     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
+     "Aanvragen"},
     {'B', 'V',
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
     {'O', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
-     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
+     "Aanvragen"},
     {'O', 'V',
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
     {'M', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortVergOms not like :Melding ", "Melding", kMelding,
-     " order by DDONTVANGSTDATUM, DNKEY", "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
+     "Aanvragen"},
     {'M', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortVergOms like :Melding ", "Melding", kMelding, " order by DDONTVANGSTDATUM, DNKEY",
+     " and DvSoortVergOms like :Melding ", "Melding", kMelding,
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
      "Meldingen"},
     {'H', 'A', "DDAANVRAAGDATUM >= :DatumVan and DDAANVRAAGDATUM <= :DatumTm ", "", nullptr,
      nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
@@ -83,8 +89,8 @@ constexpr std::array<TZaakQuery, 13> kZaakQueries{{
      "DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= :DatumVan and DDDATUMBESLUIT <= :DatumTm ",
      "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY", "Besluiten verleend"},
     {'W', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
-     "Aanvragen"},
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M",
+     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Aanvragen"},
     {'W', 'V',
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
      " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY",
@@ -96,8 +102,8 @@ constexpr std::array<TZaakQuery, 13> kZaakQueries{{
     {'W', 'P', "DDONTWERPBESL >= :DatumVan and DDONTWERPBESL <= :DatumTm ", "", nullptr, nullptr,
      " order by DDONTWERPBESL, DNKEY", "Procedures"},
     {'W', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortProc = :SoortProc ", "SoortProc", "M", " order by DDAANVRAAG, DNKEY",
-     "Meldingen"},
+     " and DvSoortProc = :SoortProc ", "SoortProc", "M",
+     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Meldingen"},
 }};
 
 std::unique_ptr<TObjPublicatieVerzoek> NieuwVerzoek(const TModule& module) {
@@ -362,7 +368,9 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
     const std::vector<const TPublAanvrSoort*> zichtbaar = FSoorten.Zichtbaar();
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     for (const TPublAanvrSoort* kind : zichtbaar) {
-        zaken.Open(zaakQuery + FGemeente.sql + soortConditie + " order by DDONTVANGSTDATUM, DNKEY",
+        zaken.Open(zaakQuery + FGemeente.sql + soortConditie +
+                       " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, "
+                       "DDONTVANGSTDATUM, DNKEY",
                    Parameters(true, {{"Soort", kind->Sleutel}}));
         LeesVooraf(module.letter);
         TProcedureStappen stappen;
@@ -411,12 +419,14 @@ void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string
     const std::string zaakkolom(milieu.moduleSleutel);
     db::Dataset& stappen = FDatamodule->TblTbTermijnBewStappen;
     const rij::Sluiter sluiter(stappen);
-    stappen.Open("Select " + zaakkolom +
-                     " from tbtermijnbewstappen where ddafgehandeld is not null and "
-                     "ddafgehandeld >= :DatumVan and ddafgehandeld <= :DatumTm and " +
-                     zaakkolom +
-                     " is not null and Upper(DvTermijnOmschrijving) = :Stap order by DNKEY",
-                 {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
+    stappen.Open(
+        "Select " + zaakkolom +
+            " from tbtermijnbewstappen where ddafgehandeld is not null and "
+            "ddafgehandeld >= :DatumVan and ddafgehandeld <= :DatumTm and " +
+            zaakkolom +
+            " is not null and Upper(DvTermijnOmschrijving) = :Stap order by ddafgehandeld, " +
+            zaakkolom,
+        {{"DatumVan", FVan}, {"DatumTm", FTotMet}, {"Stap", stap}});
     // The cases of all steps in one query, then the steps in their order: a case with two
     // steps is listed twice, a step whose case the filter leaves out adds nothing.
     const auto rijen = OpenZaken(milieu, SleutelsTotFout(stappen, zaakkolom), suffix, suffixParams);
@@ -441,7 +451,7 @@ void TObjaanvragen::SelecteerToestemmingen() {
     toestemmingen.Open("Select " + zaakkolom +
                            ", DvToestemmingNaam from VWTOESTEMMINGEN where DDPUBLPROC >= "
                            ":DatumVan and DDPUBLPROC <= :DatumTm order by DDPUBLPROC, " +
-                           zaakkolom,
+                           zaakkolom + ", " + OrdeNullLaatst({"DvToestemmingNaam"}),
                        {{"DatumVan", FVan}, {"DatumTm", FTotMet}});
     // As for the environment steps; a consent looks at the first row of its case only.
     const auto rijen = OpenZaken(omgeving, SleutelsTotFout(toestemmingen, zaakkolom), "", {});

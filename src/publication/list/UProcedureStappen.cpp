@@ -49,7 +49,7 @@ void TProcedureStappen::LeesHuidig(db::Dataset& dataset, std::string_view sleute
                   Begin(sleutelkolom, sleutels_) +
                       " and ddafgehandeld is null and DlIngebruik = :Ingebruik and dvvoorwaardejn "
                       "= :Voorwaarde order by " +
-                      kolom + ", dddeadline, DNKEY",
+                      kolom + ", " + OrdeNullLaatst({"dddeadline", kProcedure}),
                   {{"Ingebruik", std::string("T")}, {"Voorwaarde", std::string("N")}}))
         BewaarEerste(dataset, sleutelkolom, open_);
     // Only the cases whose open step gives no procedure look at their handled steps.
@@ -60,8 +60,9 @@ void TProcedureStappen::LeesHuidig(db::Dataset& dataset, std::string_view sleute
     }
     if (zonder.empty()) return;
     if (OpenQuery(dataset, Begin(sleutelkolom, zonder) +
-                               " and ddafgehandeld is not null order by " + kolom +
-                               ", dnvolgnr desc, DNKEY"))
+                               " and ddafgehandeld is not null order by " + kolom + ", " +
+                               NullLaatst("dnvolgnr") + ", dnvolgnr desc, " +
+                               OrdeNullLaatst({kProcedure})))
         BewaarEerste(dataset, sleutelkolom, afgehandeld_);
 }
 
@@ -79,7 +80,7 @@ void TProcedureStappen::LeesGepubliceerd(db::Dataset& dataset, std::string_view 
     const rij::Sluiter sluiter(dataset);
     try {
         dataset.Open(Begin(sleutelkolom, met) + " and " + InLijst(kProcedure, procedures) +
-                     " order by " + std::string(sleutelkolom) + ", DNKEY");
+                     " order by " + std::string(sleutelkolom) + ", " + std::string(kProcedure));
         BewaarEerste(dataset, sleutelkolom, gepubliceerd_);
     } catch (const db::DbError&) {
         fout_ = std::current_exception();

@@ -77,9 +77,9 @@ inline std::string BouwZaak() {
     return "INSERT INTO TBPERCEELADRESSEN (DNKEY, DNXCOORDINAAT, DNYCOORDINAAT, DVGMLPOLYGOON)"
            " VALUES (501, 155000, 463000, '<gml:Polygon>1 2</gml:Polygon>');"
            "INSERT INTO VWFRMLOKATIES VALUES (501, '0363', 'Amsterdam');"
-           "INSERT INTO TBSOORTPLAN VALUES (7, 'Regulier', 'bouwvergunning regulier', 'T');"
+           "INSERT INTO TBSOORTPLAN VALUES (7, 'bouwvergunning regulier', 'T');"
            "INSERT INTO TBBOUWWERKZ VALUES (3, 'Bouwen');"
-           "INSERT INTO TBAARDBESLUIT VALUES ('VL', 'Verleend', 'T');"
+           "INSERT INTO TBAARDBESLUIT VALUES ('VL', 'T');"
            "INSERT INTO VWBOUWVERGOBJSTRSP (DNKEY, DVBOUWNR, DNSOORTPLAN, DVSOORTPLANOMS,"
            " DNKEYBOUWWERKZ, DVPUBLBOUWWERK, DDONTVANGSTDATUM, DDBESLUITDATUM, DVAARDBESLUIT,"
            " DVCODEAARDBESLUIT, DDPUBLPROC, DNPERCEELKEY, DVOBJSTRAAT, DVOBJHUISNUMMER,"
@@ -92,34 +92,34 @@ inline std::string BouwZaak() {
            "INSERT INTO VWFRMALLEAANVRAGEN VALUES (123, 'B', 'OLO-1', 'DMS-1', 'In behandeling',"
            " 'Garage Jansen', 'F');"
            "INSERT INTO VWBOUWAVRCONTACTEN VALUES (123, 'Jansen BV', 'J.', 'van', 'Jansen',"
-           " 'Kerkweg', '5', 'b', '2', '1234 ab', 'Zaandam', 1);"
-           "INSERT INTO TBBOUWCONTACTENNN VALUES (1, 123, 901, 'AVR');"
-           "INSERT INTO TBBOUWCONTACTENNN VALUES (2, 123, 900, 'ARC');"
+           " 'Kerkweg', '5', 'b', '2', '1234 ab', 'Zaandam');"
+           "INSERT INTO TBBOUWCONTACTENNN VALUES (123, 901, 'AVR');"
+           "INSERT INTO TBBOUWCONTACTENNN VALUES (123, 900, 'ARC');"
            "INSERT INTO TBCONTACTADRESSEN VALUES (900, 'Bureau Ontwerp', 'P.', 'de', 'Vries',"
            " 'Stationsplein', '1', NULL, NULL, '1000 AA', 'Haarlem');"
            "INSERT INTO TBCONTACTADRESSEN VALUES (901, 'Verkeerd', NULL, NULL, 'Verkeerd', NULL,"
            " NULL, NULL, NULL, NULL, NULL);"
            // In use, no condition, completed: only these three are procedure steps to show.
-           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEY, DNKEYBOUWVERGUNNINGEN, DNTRMVOLGNR,"
+           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEYBOUWVERGUNNINGEN, DNTRMVOLGNR,"
            " DVTRMPROCEDURENAAM, DVTRMOMSCHRIJVING, DDTRMAFGEHANDELD, DLINGEBRUIK, DVTRMVOORWJN,"
            " DLFATAAL) VALUES"
-           " (1, 123, 2, 'Regulier', 'Ontvankelijkheid', " +
+           " (123, 2, 'Regulier', 'Ontvankelijkheid', " +
            D("2009-01-20") +
            ", 'T', 'N', 'F'),"
-           " (2, 123, 1, 'Regulier', 'Ontvangst', " +
+           " (123, 1, 'Regulier', 'Ontvangst', " +
            D("2009-01-05") +
            ", 'T', 'N', 'T'),"
-           " (3, 123, 3, 'Regulier', 'Besluit', " +
+           " (123, 3, 'Regulier', 'Besluit', " +
            D("2009-03-02") +
            ", 'T', 'N', 'T'),"
-           " (4, 123, 4, 'Regulier', 'Niet in gebruik', " +
+           " (123, 4, 'Regulier', 'Niet in gebruik', " +
            D("2009-03-03") +
            ", 'F', 'N', 'T'),"
-           " (5, 123, 5, 'Regulier', 'Voorwaarde', " +
+           " (123, 5, 'Regulier', 'Voorwaarde', " +
            D("2009-03-04") +
            ", 'T', 'J', 'T'),"
-           " (6, 123, 6, 'Regulier', 'Open', NULL, 'T', 'N', 'T'),"
-           " (7, 124, 1, 'Ander', 'Andere zaak', " +
+           " (123, 6, 'Regulier', 'Open', NULL, 'T', 'N', 'T'),"
+           " (124, 1, 'Ander', 'Andere zaak', " +
            D("2009-03-05") +
            ", 'T', 'N', 'T');"
            "INSERT INTO VWADVIES_INSTANTIE (DNKEYBOUWVERGUNNINGEN, DVOMSCHRADVIESINSTANTIE,"

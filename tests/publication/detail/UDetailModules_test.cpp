@@ -37,7 +37,7 @@ std::string LeegContact(std::string_view naam, std::string_view prefix) {
 // Other permits: no parcel key, house number 0 blanked, an architect link to a missing contact,
 // only the last completed step and only dated advices.
 std::string OverigZaak() {
-    return "INSERT INTO TBSOORTOVVERG VALUES ('KAP', 'Kap', 'kapvergunning', 'T');"
+    return "INSERT INTO TBSOORTOVVERG VALUES ('KAP', 'kapvergunning', 'T');"
            "INSERT INTO TBOVWERKZ VALUES (4, 'Kappen');"
            "INSERT INTO VWOVVERGSTRAAT (DNKEY, DVVERGUNNINGSNR, DVCODESOORTOVVERG, DVSOORTVERGOMS,"
            " DNKEYOVWERKZ, DVPUBLBOUWWERK, DDONTVANGSTDATUM, DDPUBLPROC, DNPERCEELKEY,"
@@ -45,13 +45,13 @@ std::string OverigZaak() {
            " 'KAP', 'Kapvergunning', 4, 'van twee eiken', " +
            D("2009-06-01") +
            ", NULL, NULL, 'Laan', '0', '', 'Zaandam');"
-           "INSERT INTO TBOVCONTACTENNN VALUES (1, 150, 999, 'ARC');"
-           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEY, DNKEYOVVERGUNNINGEN, DNTRMVOLGNR,"
+           "INSERT INTO TBOVCONTACTENNN VALUES (150, 999, 'ARC');"
+           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEYOVVERGUNNINGEN, DNTRMVOLGNR,"
            " DVTRMPROCEDURENAAM, DVTRMOMSCHRIJVING, DDTRMAFGEHANDELD, DLINGEBRUIK, DVTRMVOORWJN,"
            " DLFATAAL) VALUES"
-           " (1, 150, 1, 'Kap', 'Ontvangst', " +
-           D("2009-06-01") + ", 'T', 'N', 'T'), (2, 150, 3, 'Kap', 'Advies', " + D("2009-06-20") +
-           ", 'T', 'N', 'F'), (3, 150, 2, 'Kap', 'Beoordeling', " + D("2009-06-20") +
+           " (150, 1, 'Kap', 'Ontvangst', " +
+           D("2009-06-01") + ", 'T', 'N', 'T'), (150, 3, 'Kap', 'Advies', " + D("2009-06-20") +
+           ", 'T', 'N', 'F'), (150, 2, 'Kap', 'Beoordeling', " + D("2009-06-20") +
            ", 'T', 'N', 'F');"
            "INSERT INTO VWADVIES_INSTANTIE (DNKEYOVVERGUNNINGEN, DVOMSCHRADVIESINSTANTIE,"
            " DLADVIESPOSITIEF, DDADVIESDATUM) VALUES (150, 'Groen', 'F', " +
@@ -80,7 +80,7 @@ std::string OverigVerwacht() {
 // description, a type without IPM text, and only the fatal steps.
 std::string HorecaZaak() {
     return "INSERT INTO TBHORSRTONDERNEMING VALUES (2, 'caf\xC3\xA9');"
-           "INSERT INTO TBSOORTHORVERG VALUES (4, 'Exploitatie', NULL, 'T');"
+           "INSERT INTO TBSOORTHORVERG VALUES (4, NULL, 'T');"
            "INSERT INTO TBPERCEELADRESSEN VALUES (502, 156000, 464000, NULL);"
            "INSERT INTO VWFRMLOKATIES VALUES (502, '0479', 'Zaanstad');"
            "INSERT INTO VWHORECAVERGSTRAAT (DNKEY, DVVERGNUMMER, DNKEYSOORTVERG,"
@@ -95,13 +95,13 @@ std::string HorecaZaak() {
            "INSERT INTO VWFRMALLEAANVRAGEN VALUES (200, 'H', 'verkeerd', 'verkeerd', 'verkeerd',"
            " 'verkeerd', 'T');"
            "INSERT INTO VWHORECAAVRCONTACTEN VALUES (200, 'Horeca BV', NULL, NULL, 'Bakker',"
-           " 'Markt', '1', NULL, NULL, '1234CD', 'Zaandam', 2);"
-           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEY, DNKEYHORECAVERGUNNINGEN, DNTRMVOLGNR,"
+           " 'Markt', '1', NULL, NULL, '1234CD', 'Zaandam');"
+           "INSERT INTO VWFRMTERMIJNBEWSTAPPEN (DNKEYHORECAVERGUNNINGEN, DNTRMVOLGNR,"
            " DVTRMPROCEDURENAAM, DVTRMOMSCHRIJVING, DDTRMAFGEHANDELD, DLINGEBRUIK, DVTRMVOORWJN,"
            " DLFATAAL) VALUES"
-           " (1, 200, 2, 'Horeca', 'Besluit', " +
-           D("2009-04-20") + ", 'T', 'N', 'T'), (2, 200, 1, 'Horeca', 'Toets', " + D("2009-04-25") +
-           ", 'T', 'N', 'F'), (3, 200, 3, 'Horeca', 'Publicatie', " + D("2009-04-10") +
+           " (200, 2, 'Horeca', 'Besluit', " +
+           D("2009-04-20") + ", 'T', 'N', 'T'), (200, 1, 'Horeca', 'Toets', " + D("2009-04-25") +
+           ", 'T', 'N', 'F'), (200, 3, 'Horeca', 'Publicatie', " + D("2009-04-10") +
            ", 'T', 'N', 'T')";
 }
 
@@ -133,8 +133,8 @@ std::string HorecaVerwacht() {
 // applicant published with a small f, an architect.
 std::string MilieuZaak() {
     return "INSERT INTO TBSOORTMILVERG VALUES (5, 'Melding', 'melding activiteitenbesluit', 'T');"
-           "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEY, DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING,"
-           " DDAFGEHANDELD) VALUES (1, 300, 'Ontwerpbesluit', " +
+           "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEYMILVERGUNNINGEN, DVTERMIJNOMSCHRIJVING,"
+           " DDAFGEHANDELD) VALUES (300, 'Ontwerpbesluit', " +
            D("2009-05-06") +
            ");"
            "INSERT INTO VWMILVERGOBJSTRAAT (DNKEY, DVVERGNUMMER, DNKEYSOORTMILVERG, DVSOORTVERGOMS,"
@@ -144,7 +144,7 @@ std::string MilieuZaak() {
            " 'Bakkerij Smit', " +
            D("2009-04-15") +
            ", NULL, 'Industrieweg', '3', '1500AA', 'Zaandam');"
-           "INSERT INTO TBMILVERGCONTACTENNN VALUES (1, 300, 910, 'ARC');"
+           "INSERT INTO TBMILVERGCONTACTENNN VALUES (300, 910, 'ARC');"
            "INSERT INTO TBCONTACTADRESSEN VALUES (910, NULL, 'K.', NULL, 'Smit', 'Werf', '2', 'a',"
            " 'III', '1500 ab', 'Zaandam')";
 }
@@ -173,8 +173,7 @@ std::string MilieuVerwacht() {
 // Environmental planning: WGS84 coordinates, objection and appeal, part permits without the
 // withdrawn one.
 std::string OmgevingZaak() {
-    return "INSERT INTO TBSOORTOMGVERG VALUES (6, 'Omgevingsvergunning',"
-           " 'omgevingsvergunning regulier', 'R', 'T');"
+    return "INSERT INTO TBSOORTOMGVERG VALUES (6, 'omgevingsvergunning regulier', 'R', 'T');"
            "INSERT INTO TBPERCEELADRESSEN VALUES (503, 5123456, 52123456, NULL);"
            "INSERT INTO VWFRMLOKATIES VALUES (503, '0479', 'Zaanstad');"
            "INSERT INTO VWOMGVERGOBJSTRAAT (DNKEY, DVZAAKCODE, DNKEYSOORTOMGVERG, DVSOORTAANVRAAG,"
@@ -197,7 +196,7 @@ std::string OmgevingZaak() {
            ", NULL), (400, 'Kappen', 'boom kappen', " + D("2010-02-01") + ", " + D("2010-02-15") +
            "), (401, 'Ander', 'andere zaak', NULL, NULL);"
            "INSERT INTO VWOMGAVRCONTACTEN VALUES (400, NULL, 'A.', 'de', 'Boer', 'Dijk', '7', NULL,"
-           " NULL, '1501 ab', 'Zaandam', 4)";
+           " NULL, '1501 ab', 'Zaandam')";
 }
 
 std::string OmgevingVerwacht() {

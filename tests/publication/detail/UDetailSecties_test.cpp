@@ -158,13 +158,13 @@ TEST_P(DetailTest, Architect) {
     Db().Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
     EXPECT_EQ(Element(Detail(), "Architect"), "");
 
-    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (3, 123, NULL, 'ARC')");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (123, NULL, 'ARC')");
     EXPECT_EQ(Element(Detail(), "Architect"), "");
 
     // Of two architect links only the first is shown.
     Db().Exec("DELETE FROM TBBOUWCONTACTENNN WHERE DVCODEADRESSOORT = 'ARC'");
-    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (4, 123, 900, 'ARC')");
-    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (5, 123, 901, 'ARC')");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (123, 900, 'ARC')");
+    Db().Exec("INSERT INTO TBBOUWCONTACTENNN VALUES (123, 901, 'ARC')");
     EXPECT_EQ(Element(Detail(), "Architect"), BouwArchitect());
 }
 

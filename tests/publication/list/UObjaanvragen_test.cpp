@@ -51,8 +51,9 @@ class SelectieTest : public ZaakDbTest {
                Kolommen extra = {}) const {
         extra.insert(extra.begin(),
                      {{sleutelkolom, sleutel},
-                      {"DVOMSCHRIJVING", Q(oms)},
                       {"DLPUBLICEREN", publiceren.empty() ? "NULL" : Q(publiceren)}});
+        // Only the environment kinds are told apart by their description.
+        if (tabel == "TBSOORTMILVERG") extra.push_back({"DVOMSCHRIJVING", Q(oms)});
         Insert(tabel, extra);
     }
     void Bouw(int sleutel, int soort, Kolommen extra) const {
@@ -95,10 +96,7 @@ class SelectieTest : public ZaakDbTest {
                                 {"DLPUBLICEREN", Q(publiceren)},
                                 {"DVVANTOEPOP", Q(module)}});
     }
-    void Stap(int sleutel, Kolommen kolommen) const {
-        kolommen.insert(kolommen.begin(), {"DNKEY", std::to_string(sleutel)});
-        Insert("TBTERMIJNBEWSTAPPEN", kolommen);
-    }
+    void Stap(const Kolommen& kolommen) const { Insert("TBTERMIJNBEWSTAPPEN", kolommen); }
 
     // Building cases 1..4 and hospitality cases 7, 8 of March 2024 with parcels 10 and 11 (10
     // with coordinates), their all-applications rows and one under another module's code.
@@ -147,22 +145,21 @@ class SelectieTest : public ZaakDbTest {
         Milieu(1, 3, "Vergunning", {{"DVGEMCODE", Q("0363")}, {"DNKEYPERCEELADRESSEN", "10"}});
         Milieu(2, 3, "Vergunning", {{"DVGEMCODE", Q("0363")}});
         Milieu(3, 3, "Vergunning", {{"DVGEMCODE", Q("0999")}});
-        const auto stap = [this](int sleutel, const char* zaak, const char* naam,
-                                 const std::string& datum) {
-            Stap(sleutel, {{"DNKEYMILVERGUNNINGEN", zaak},
-                           {"DVTERMIJNOMSCHRIJVING", Q(naam)},
-                           {"DDAFGEHANDELD", datum}});
+        const auto stap = [this](const char* zaak, const char* naam, const std::string& datum) {
+            Stap({{"DNKEYMILVERGUNNINGEN", zaak},
+                  {"DVTERMIJNOMSCHRIJVING", Q(naam)},
+                  {"DDAFGEHANDELD", datum}});
         };
-        stap(1, "2", "Besluit verzonden", D("2024-03-20"));
-        stap(2, "1", "BESLUIT VERZONDEN", D("2024-03-05"));
-        stap(3, "2", "Besluit verzonden", D("2024-03-06"));
-        stap(4, "3", "Besluit verzonden", D("2024-03-07"));
-        stap(5, "99", "Besluit verzonden", D("2024-03-08"));
-        stap(6, "NULL", "Besluit verzonden", D("2024-03-09"));
-        stap(7, "1", "Ontwerp ter inzage", D("2024-03-20"));
-        stap(8, "1", "Ontwerp ter inzage", D("2024-03-10"));
-        stap(9, "2", "Ontwerp ter inzage", "NULL");
-        stap(10, "2", "Ontwerp ter inzage", D("2024-02-01"));
+        stap("2", "Besluit verzonden", D("2024-03-20"));
+        stap("1", "BESLUIT VERZONDEN", D("2024-03-05"));
+        stap("2", "Besluit verzonden", D("2024-03-06"));
+        stap("3", "Besluit verzonden", D("2024-03-07"));
+        stap("99", "Besluit verzonden", D("2024-03-08"));
+        stap("NULL", "Besluit verzonden", D("2024-03-09"));
+        stap("1", "Ontwerp ter inzage", D("2024-03-20"));
+        stap("1", "Ontwerp ter inzage", D("2024-03-10"));
+        stap("2", "Ontwerp ter inzage", "NULL");
+        stap("2", "Ontwerp ter inzage", D("2024-02-01"));
     }
 
     // Planning case 1 (also applied for in the period) and 2 with consents in the order 2, 1,
@@ -185,11 +182,11 @@ class SelectieTest : public ZaakDbTest {
         toestemming("1", "Nogmaals", "2024-03-13");
         toestemming("99", "Weg", "2024-03-14");
         Exec(
-            "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVOMSCHRIJVING, DVIPMACTIVITEIT) VALUES "
-            "(1, 'Bouwen', 'bouwen'), (2, 'Kappen', 'kappen'), (3, 'Overig', NULL)");
+            "INSERT INTO TBSRTTOESTEMMING (DNKEY, DVIPMACTIVITEIT) VALUES "
+            "(1, 'bouwen'), (2, 'kappen'), (3, NULL)");
         Exec(
-            "INSERT INTO TBTOESTEMMINGEN (DNKEY, DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
-            "VALUES (2, 1, 2), (1, 1, 1), (3, 2, 3)");
+            "INSERT INTO TBTOESTEMMINGEN (DNKEYOMGVERGUNNINGEN, DNKEYSRTTOESTEMMING) "
+            "VALUES (1, 2), (1, 1), (2, 3)");
     }
 
     // Building cases whose current procedure comes from the open step with the earliest
@@ -206,31 +203,30 @@ class SelectieTest : public ZaakDbTest {
                  {{"DDPUBLPROC", D("2024-03-03")},
                   {"DDONTVANGSTDATUM", D("2024-02-0" + std::to_string(8 - zaak))},
                   {"DVGEMCODE", Q(zaak == 5 ? "0999" : "0363")}});
-        const auto open = [this](int sleutel, int zaak, const char* procedure,
-                                 const char* deadline) {
-            Stap(sleutel, {{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
-                           {"DNKEYORGPROCEDURE", procedure},
-                           {"DDDEADLINE", D(deadline)},
-                           {"DLINGEBRUIK", Q("T")},
-                           {"DVVOORWAARDEJN", Q("N")}});
+        const auto open = [this](int zaak, const char* procedure, const char* deadline) {
+            Stap({{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
+                  {"DNKEYORGPROCEDURE", procedure},
+                  {"DDDEADLINE", D(deadline)},
+                  {"DLINGEBRUIK", Q("T")},
+                  {"DVVOORWAARDEJN", Q("N")}});
         };
-        const auto klaar = [this](int sleutel, int zaak, const char* procedure, int volgnr) {
-            Stap(sleutel, {{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
-                           {"DNKEYORGPROCEDURE", procedure},
-                           {"DNVOLGNR", std::to_string(volgnr)},
-                           {"DDAFGEHANDELD", D("2024-01-01")}});
+        const auto klaar = [this](int zaak, const char* procedure, int volgnr) {
+            Stap({{"DNKEYBOUWVERGUNNINGEN", std::to_string(zaak)},
+                  {"DNKEYORGPROCEDURE", procedure},
+                  {"DNVOLGNR", std::to_string(volgnr)},
+                  {"DDAFGEHANDELD", D("2024-01-01")}});
         };
-        open(21, 1, "52", "2024-04-10");
-        open(22, 1, "51", "2024-04-01");
-        klaar(23, 2, "50", 1);
-        klaar(24, 2, "51", 2);
-        open(25, 2, "NULL", "2024-04-01");
-        klaar(26, 4, "51", 1);
-        klaar(27, 5, "50", 1);
-        open(28, 6, "50", "2024-05-01");
-        open(29, 6, "NULL", "2024-04-01");
-        klaar(30, 7, "NULL", 2);
-        klaar(31, 7, "50", 1);
+        open(1, "52", "2024-04-10");
+        open(1, "51", "2024-04-01");
+        klaar(2, "50", 1);
+        klaar(2, "51", 2);
+        open(2, "NULL", "2024-04-01");
+        klaar(4, "51", 1);
+        klaar(5, "50", 1);
+        open(6, "50", "2024-05-01");
+        open(6, "NULL", "2024-04-01");
+        klaar(7, "NULL", 2);
+        klaar(7, "50", 1);
     }
 
     // Each entry against the same case read on its own, every object looking up its one key.
@@ -370,30 +366,30 @@ TEST_P(SelectieTest, BuildingProcedureNeedsAPublishedProcedureAndACurrentStep) {
     Procedure(60, 10, "Niet gepubliceerd", "B", "F");
     // Case 1: an open step in use of the published procedure.
     Bouw(1, 1, {{"DDPUBLPROC", D("2024-03-03")}});
-    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "50"},
-             {"DNVOLGNR", "1"},
-             {"DLINGEBRUIK", Q("T")},
-             {"DVVOORWAARDEJN", Q("N")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "50"},
+          {"DNVOLGNR", "1"},
+          {"DLINGEBRUIK", Q("T")},
+          {"DVVOORWAARDEJN", Q("N")}});
     // Case 2: only a step that is not in use, so no current procedure.
     Bouw(2, 1, {{"DDPUBLPROC", D("2024-03-04")}});
-    Stap(2, {{"DNKEYBOUWVERGUNNINGEN", "2"},
-             {"DNKEYORGPROCEDURE", "50"},
-             {"DNVOLGNR", "1"},
-             {"DLINGEBRUIK", Q("F")},
-             {"DVVOORWAARDEJN", Q("N")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "2"},
+          {"DNKEYORGPROCEDURE", "50"},
+          {"DNVOLGNR", "1"},
+          {"DLINGEBRUIK", Q("F")},
+          {"DVVOORWAARDEJN", Q("N")}});
     // Case 3: a finished step, but only of a procedure that is not published.
     Bouw(3, 1, {{"DDPUBLPROC", D("2024-03-05")}});
-    Stap(3, {{"DNKEYBOUWVERGUNNINGEN", "3"},
-             {"DNKEYORGPROCEDURE", "60"},
-             {"DNVOLGNR", "1"},
-             {"DDAFGEHANDELD", D("2024-03-05")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "3"},
+          {"DNKEYORGPROCEDURE", "60"},
+          {"DNVOLGNR", "1"},
+          {"DDAFGEHANDELD", D("2024-03-05")}});
     // Case 4: a finished step of the published procedure; its publication lies outside.
     Bouw(4, 1, {{"DDPUBLPROC", D("2024-04-05")}});
-    Stap(4, {{"DNKEYBOUWVERGUNNINGEN", "4"},
-             {"DNKEYORGPROCEDURE", "50"},
-             {"DNVOLGNR", "1"},
-             {"DDAFGEHANDELD", D("2024-03-05")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "4"},
+          {"DNKEYORGPROCEDURE", "50"},
+          {"DNVOLGNR", "1"},
+          {"DDAFGEHANDELD", D("2024-03-05")}});
     const std::vector<std::string> lijst = Selecteer("B", "P");
     ASSERT_EQ(lijst, (std::vector<std::string>{"B P 1 Uitgebreide procedure"}));
     EXPECT_EQ(Zaak(0).FIpmType, "vrijstelling bestemmingsplan");
@@ -405,10 +401,10 @@ TEST_P(SelectieTest, NoPublishedProcedureMeansNoProcedureEntries) {
     Soort("TBSOORTPLAN", "1", "Bouwen", "T");
     Procedure(60, 10, "Niet gepubliceerd", "B", "F");
     Bouw(1, 1, {{"DDPUBLPROC", D("2024-03-03")}, {"DDPUBLAANVRG", D("2024-03-03")}});
-    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "60"},
-             {"DNVOLGNR", "1"},
-             {"DDAFGEHANDELD", D("2024-03-05")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "60"},
+          {"DNVOLGNR", "1"},
+          {"DDAFGEHANDELD", D("2024-03-05")}});
     EXPECT_EQ(Selecteer("B", "AP"), (std::vector<std::string>{"B A 1 Plan 1"}));
 }
 
@@ -416,10 +412,10 @@ TEST_P(SelectieTest, OtherPermitProcedureKeepsTheKindWhenTheNameIsEmpty) {
     Soort("TBSOORTOVVERG", "'K1'", "Kap", "T", "DVCODE");
     Procedure(70, 3, "", "O");
     Overig(1, "K1", {{"DDPUBLPROC", D("2024-03-03")}});
-    Stap(1, {{"DNKEYOVVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "70"},
-             {"DNVOLGNR", "2"},
-             {"DDAFGEHANDELD", D("2024-03-01")}});
+    Stap({{"DNKEYOVVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "70"},
+          {"DNVOLGNR", "2"},
+          {"DDAFGEHANDELD", D("2024-03-01")}});
     EXPECT_EQ(Selecteer("O", "P"), (std::vector<std::string>{"O P 1 Overig K1"}));
 }
 
@@ -430,43 +426,54 @@ TEST_P(SelectieTest, EnvironmentDecisionStepsCountUpToTheLastDay) {
     Milieu(1, 3, "Vergunning", {});
     Milieu(2, 3, "Vergunning", {});
     Milieu(3, 3, "Vergunning", {});
-    Stap(1, {{"DNKEYMILVERGUNNINGEN", "1"},
-             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
-             {"DDAFGEHANDELD", D("2024-03-31")}});
-    Stap(2, {{"DNKEYMILVERGUNNINGEN", "2"},
-             {"DVTERMIJNOMSCHRIJVING", Q("BESLUIT VERZONDEN")},
-             {"DDAFGEHANDELD", D("2024-04-01")}});
-    Stap(3, {{"DNKEYMILVERGUNNINGEN", "3"},
-             {"DVTERMIJNOMSCHRIJVING", Q("ontwerp ter inzage")},
-             {"DDAFGEHANDELD", D("2024-03-15")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "1"},
+          {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+          {"DDAFGEHANDELD", D("2024-03-31")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "2"},
+          {"DVTERMIJNOMSCHRIJVING", Q("BESLUIT VERZONDEN")},
+          {"DDAFGEHANDELD", D("2024-04-01")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "3"},
+          {"DVTERMIJNOMSCHRIJVING", Q("ontwerp ter inzage")},
+          {"DDAFGEHANDELD", D("2024-03-15")}});
     EXPECT_EQ(Selecteer("M", "VP"),
               (std::vector<std::string>{"M V 1 Vergunning", "M P 3 Vergunning"}));
 }
 
-// The step query has no order of its own: entries follow the step table as stored (its key),
-// not the completion dates.
-TEST_P(SelectieTest, EnvironmentStepsKeepTheStepTableOrder) {
+// The step query orders by completion date and then case, so that every engine lists the steps
+// alike: not in the order the step table holds them.
+TEST_P(SelectieTest, EnvironmentStepsListInTheOrderOfTheirCompletion) {
     Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
     Instelling("Stap Milieu Besluit", "Besluit verzonden");
     Milieu(1, 3, "Vergunning", {});
     Milieu(2, 3, "Vergunning", {});
-    Stap(1, {{"DNKEYMILVERGUNNINGEN", "2"},
-             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
-             {"DDAFGEHANDELD", D("2024-03-20")}});
-    Stap(2, {{"DNKEYMILVERGUNNINGEN", "1"},
-             {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
-             {"DDAFGEHANDELD", D("2024-03-05")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "2"},
+          {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+          {"DDAFGEHANDELD", D("2024-03-20")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "1"},
+          {"DVTERMIJNOMSCHRIJVING", Q("Besluit verzonden")},
+          {"DDAFGEHANDELD", D("2024-03-05")}});
     EXPECT_EQ(Selecteer("M", "V"),
-              (std::vector<std::string>{"M V 2 Vergunning", "M V 1 Vergunning"}));
+              (std::vector<std::string>{"M V 1 Vergunning", "M V 2 Vergunning"}));
+}
+
+// The applications are ordered by their date of receipt; one without that date comes after the
+// others on every engine, as Oracle orders it, whatever its key.
+TEST_P(SelectieTest, AnApplicationWithoutReceiptDateIsListedLast) {
+    Soort("TBSOORTPLAN", "1", "Bouwen", "T");
+    Bouw(1, 1, {{"DDPUBLAANVRG", D("2024-03-02")}});
+    Bouw(2, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDONTVANGSTDATUM", D("2024-03-01")}});
+    Bouw(3, 1, {{"DDPUBLAANVRG", D("2024-03-02")}, {"DDONTVANGSTDATUM", D("2024-02-01")}});
+    EXPECT_EQ(Selecteer("B", "A"),
+              (std::vector<std::string>{"B A 3 Plan 1", "B A 2 Plan 1", "B A 1 Plan 1"}));
 }
 
 TEST_P(SelectieTest, AMissingStepSettingSwitchesTheStepOff) {
     Soort("TBSOORTMILVERG", "3", "Vergunning", "T");
     Instelling("Stap Milieu Besluit", "   ");
     Milieu(1, 3, "Vergunning", {});
-    Stap(1, {{"DNKEYMILVERGUNNINGEN", "1"},
-             {"DVTERMIJNOMSCHRIJVING", Q("   ")},
-             {"DDAFGEHANDELD", D("2024-03-10")}});
+    Stap({{"DNKEYMILVERGUNNINGEN", "1"},
+          {"DVTERMIJNOMSCHRIJVING", Q("   ")},
+          {"DDAFGEHANDELD", D("2024-03-10")}});
     EXPECT_TRUE(Selecteer("M", "VP").empty());
 }
 
@@ -565,30 +572,30 @@ TEST_P(SelectieTest, ADatabaseErrorLeavesTheSelection) {
 }
 
 TEST_P(SelectieTest, CurrentProcedure) {
-    Stap(1, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "11"},
-             {"DNVOLGNR", "1"},
-             {"DDAFGEHANDELD", D("2024-01-01")}});
-    Stap(2, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "12"},
-             {"DNVOLGNR", "2"},
-             {"DDAFGEHANDELD", D("2024-01-02")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "11"},
+          {"DNVOLGNR", "1"},
+          {"DDAFGEHANDELD", D("2024-01-01")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "12"},
+          {"DNVOLGNR", "2"},
+          {"DDAFGEHANDELD", D("2024-01-02")}});
     TObjaanvragen aanvragen;
     aanvragen.Koppel(Dm());
     // The finished step with the highest sequence number.
     EXPECT_EQ(aanvragen.HuidigeProcedure(1, "DnKeyBouwVergunningen"), 12);
-    Stap(3, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "13"},
-             {"DNVOLGNR", "3"},
-             {"DDDEADLINE", D("2024-05-01")},
-             {"DLINGEBRUIK", Q("T")},
-             {"DVVOORWAARDEJN", Q("N")}});
-    Stap(4, {{"DNKEYBOUWVERGUNNINGEN", "1"},
-             {"DNKEYORGPROCEDURE", "14"},
-             {"DNVOLGNR", "4"},
-             {"DDDEADLINE", D("2024-04-01")},
-             {"DLINGEBRUIK", Q("T")},
-             {"DVVOORWAARDEJN", Q("N")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "13"},
+          {"DNVOLGNR", "3"},
+          {"DDDEADLINE", D("2024-05-01")},
+          {"DLINGEBRUIK", Q("T")},
+          {"DVVOORWAARDEJN", Q("N")}});
+    Stap({{"DNKEYBOUWVERGUNNINGEN", "1"},
+          {"DNKEYORGPROCEDURE", "14"},
+          {"DNVOLGNR", "4"},
+          {"DDDEADLINE", D("2024-04-01")},
+          {"DLINGEBRUIK", Q("T")},
+          {"DVVOORWAARDEJN", Q("N")}});
     // The open step with the earliest deadline wins.
     EXPECT_EQ(aanvragen.HuidigeProcedure(1, "DnKeyBouwVergunningen"), 14);
     EXPECT_EQ(aanvragen.HuidigeProcedure(2, "DnKeyBouwVergunningen"), 0);
@@ -733,7 +740,7 @@ TEST_P(SelectieTest, StepsAndConsentsReadTheirCasesAtOnceAndKeepTheirOrder) {
         {[this] { VulMilieuStappen(); },
          "M",
          "VP",
-         {"M V 2 Vergunning", "M V 1 Vergunning", "M V 2 Vergunning", "M P 1 Vergunning",
+         {"M V 1 Vergunning", "M V 2 Vergunning", "M V 2 Vergunning", "M P 1 Vergunning",
           "M P 1 Vergunning"}},
         {[this] { VulToestemmingen(); },
          "W",
@@ -748,11 +755,12 @@ TEST_P(SelectieTest, StepsAndConsentsReadTheirCasesAtOnceAndKeepTheirOrder) {
         EXPECT_EQ(Selecteer(geval.modules, geval.categorieen), geval.verwacht);
         VergelijkMetEenZaakAlleen();
     }
-    // The draft-decision date is the case's first such step by key, whatever its date.
+    // The draft-decision date is that of the case's earliest completed such step; a step not
+    // completed comes after every completed one.
     Selecteer("M", "V");
     ASSERT_EQ(aanvragen_->Verzoeken().size(), 3u);
-    EXPECT_TRUE(Zaak(0).FOntwerpbesluitdatum.IsZero());
-    EXPECT_EQ(Zaak(1).FOntwerpbesluitdatum, Dag(2024, 3, 20));
+    EXPECT_EQ(Zaak(0).FOntwerpbesluitdatum, Dag(2024, 3, 10));
+    EXPECT_EQ(Zaak(1).FOntwerpbesluitdatum, Dag(2024, 2, 1));
     Selecteer("W", "P");
     ASSERT_EQ(aanvragen_->Verzoeken().size(), 3u);
     EXPECT_EQ(*Zaak(1).FIpmActiviteiten, (std::vector<std::string>{"bouwen", "kappen"}));
@@ -780,8 +788,8 @@ TEST_P(SelectieTest, StatementsGrowWithTheQueriesNotWithTheEntries) {
     const std::string kolommen =
         "DNKEYBOUWVERGUNNINGEN, DNKEYOVVERGUNNINGEN, DNKEYMILVERGUNNINGEN, DNKEYORGPROCEDURE, "
         "DNVOLGNR, DVTERMIJNOMSCHRIJVING, DDDEADLINE, DDAFGEHANDELD, DLINGEBRUIK, DVVOORWAARDEJN";
-    Exec("insert into TBTERMIJNBEWSTAPPEN (DNKEY, " + kolommen + ") select DNKEY + 100, " +
-         kolommen + " from TBTERMIJNBEWSTAPPEN");
+    Exec("insert into TBTERMIJNBEWSTAPPEN (" + kolommen + ") select " + kolommen +
+         " from TBTERMIJNBEWSTAPPEN");
     std::size_t veel = 0;
     EXPECT_EQ(selecteer(veel), statements);
     EXPECT_GT(veel, 2 * weinig);

@@ -20,17 +20,17 @@ class ProcedureStappenTest : public ZaakDbTest {
         // 3: an open step not in use and one with a condition, a handled step naming none
         // above one naming 31. Case 4: no steps.
         Exec(
-            "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEY, DNKEYBOUWVERGUNNINGEN, DNKEYORGPROCEDURE, "
+            "INSERT INTO TBTERMIJNBEWSTAPPEN (DNKEYBOUWVERGUNNINGEN, DNKEYORGPROCEDURE, "
             "DNVOLGNR, DDDEADLINE, DDAFGEHANDELD, DLINGEBRUIK, DVVOORWAARDEJN) VALUES "
-            "(1, 1, 11, 1, '2024-05-01', NULL, 'T', 'N'), "
-            "(2, 1, 12, 2, '2024-04-01', NULL, 'T', 'N'), "
-            "(3, 2, NULL, 1, '2024-04-01', NULL, 'T', 'N'), "
-            "(4, 2, 21, 1, NULL, '2024-01-01', NULL, NULL), "
-            "(5, 2, 22, 3, NULL, '2024-01-02', NULL, NULL), "
-            "(6, 3, 30, 1, '2024-04-01', NULL, 'F', 'N'), "
-            "(7, 3, 30, 1, '2024-04-01', NULL, 'T', 'J'), "
-            "(8, 3, NULL, 2, NULL, '2024-01-01', NULL, NULL), "
-            "(9, 3, 31, 1, NULL, '2024-01-02', NULL, NULL)");
+            "(1, 11, 1, '2024-05-01', NULL, 'T', 'N'), "
+            "(1, 12, 2, '2024-04-01', NULL, 'T', 'N'), "
+            "(2, NULL, 1, '2024-04-01', NULL, 'T', 'N'), "
+            "(2, 21, 1, NULL, '2024-01-01', NULL, NULL), "
+            "(2, 22, 3, NULL, '2024-01-02', NULL, NULL), "
+            "(3, 30, 1, '2024-04-01', NULL, 'F', 'N'), "
+            "(3, 30, 1, '2024-04-01', NULL, 'T', 'J'), "
+            "(3, NULL, 2, NULL, '2024-01-01', NULL, NULL), "
+            "(3, 31, 1, NULL, '2024-01-02', NULL, NULL)");
     }
 };
 

@@ -38,18 +38,14 @@ class LijstTest : public ZaakDbTest {
     void TweeZaken() {
         Instelling("Modules", "W B");
         Logisch("GeenNummer0", "T");
-        Insert("TBSOORTPLAN", {{"DNKEY", "1"},
-                               {"DVOMSCHRIJVING", Q("Bouwen")},
-                               {"DVIPMOMS", Q("Bouwvergunning")},
-                               {"DLPUBLICEREN", Q("T")}});
+        Insert("TBSOORTPLAN",
+               {{"DNKEY", "1"}, {"DVIPMOMS", Q("Bouwvergunning")}, {"DLPUBLICEREN", Q("T")}});
         Insert("TBSOORTOMGVERG", {{"DNKEY", "5"},
-                                  {"DVOMSCHRIJVING", Q("Regulier")},
                                   {"DVIPMOMS", Q("Omgevingsvergunning")},
                                   {"DVSOORTPROC", Q("R")},
                                   {"DLPUBLICEREN", Q("T")}});
         Insert("TBBOUWWERKZ", {{"DNKEY", "3"}, {"DVOMSCHRIJVING", Q("Bouwen")}});
-        Insert("TBAARDBESLUIT",
-               {{"DVCODE", Q("V")}, {"DVOMSCHRIJVING", Q("Verleend")}, {"DLVERLEEND", Q("T")}});
+        Insert("TBAARDBESLUIT", {{"DVCODE", Q("V")}, {"DLVERLEEND", Q("T")}});
         Insert("TBPERCEELADRESSEN", {{"DNKEY", "10"},
                                      {"DNXCOORDINAAT", "155000"},
                                      {"DNYCOORDINAAT", "463000"},
@@ -88,10 +84,8 @@ class LijstTest : public ZaakDbTest {
                                       {"DVIDENTIFICATIECODE", Q("0363010000012345")},
                                       {"DVDEFKADGEM", Q("ASD01")},
                                       {"DVGEMCODE", Q("0363")}});
-        Insert("TBSRTTOESTEMMING",
-               {{"DNKEY", "1"}, {"DVOMSCHRIJVING", Q("Kap")}, {"DVIPMACTIVITEIT", Q("Kappen")}});
-        Insert("TBTOESTEMMINGEN",
-               {{"DNKEY", "1"}, {"DNKEYOMGVERGUNNINGEN", "2"}, {"DNKEYSRTTOESTEMMING", "1"}});
+        Insert("TBSRTTOESTEMMING", {{"DNKEY", "1"}, {"DVIPMACTIVITEIT", Q("Kappen")}});
+        Insert("TBTOESTEMMINGEN", {{"DNKEYOMGVERGUNNINGEN", "2"}, {"DNKEYSRTTOESTEMMING", "1"}});
         Insert("VWOMGVERGOBJSTRAAT", {{"DNKEY", "2"},
                                       {"DVZAAKCODE", Q("W-1")},
                                       {"DNKEYSOORTOMGVERG", "5"},

@@ -48,7 +48,7 @@ std::string Literaal(sqlite3_stmt* rij, int kolom) {
 void LaadDemo(const TestDatabase& doel) {
     const std::string bestand = (doel.Folder() / "demo.db").string();
     const std::string opdracht =
-        "/usr/bin/python3 " ZR_SOURCE_DIR "/demo/make_demo_db.py " + bestand;
+        "/usr/bin/python3 " ZR_SOURCE_DIR "/demo/make_demo_db.py --until 2026-12-18 " + bestand;
     ASSERT_EQ(std::system(opdracht.c_str()), 0) << opdracht;
     sqlite3* bron = nullptr;
     ASSERT_EQ(sqlite3_open_v2(bestand.c_str(), &bron, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
