@@ -340,8 +340,7 @@ class HostileTextsThroughEveryWriter(unittest.TestCase):
     def setUpClass(cls):
         cls.home = home = KoltHome(log_level=3)
         cls.day = TODAY - datetime.timedelta(days=1)
-        home.insert("TBSOORTPLAN", DNKEY=1, DVOMSCHRIJVING="Bouwen", DVIPMOMS="Bouwvergunning",
-                    DLPUBLICEREN="T")
+        home.insert("TBSOORTPLAN", DNKEY=1, DVIPMOMS="Bouwvergunning", DLPUBLICEREN="T")
         # CAST stores the bytes as a TEXT value as they are (a bytes value would be a BLOB).
         with home.connect() as db:
             for i, (stored, _) in enumerate(HOSTILE):

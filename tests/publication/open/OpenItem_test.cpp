@@ -39,8 +39,8 @@ const Bedrijfsnaam kNamen[] = {
 // Case k has an applicant and an architect, both with the company name kNamen[k - 1].
 void VulZaken(const TestDatabase& database) {
     database.Exec(
-        "INSERT INTO TBSOORTPLAN (DNKEY, DVOMSCHRIJVING, DVIPMOMS, DLPUBLICEREN)"
-        " VALUES (1, 'Bouwen', 'bouwvergunning', 'T')");
+        "INSERT INTO TBSOORTPLAN (DNKEY, DVIPMOMS, DLPUBLICEREN) VALUES (1, 'bouwvergunning', "
+        "'T')");
     for (std::size_t i = 0; i < std::size(kNamen); ++i) {
         const std::string k = std::to_string(i + 1);
         const std::string arc = std::to_string(900 + i + 1);
