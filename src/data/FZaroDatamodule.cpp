@@ -50,8 +50,13 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         TktvLog::Instance().Log(3, kBron, service.Database);
         versieRij_ = service.VersieRij;
         databaseVersie_.reset();
+        verslag_ = Verslag();
         connection_ = MaakConnectie(service, kind_);
-        if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+        verslag_.Voeg({connection_ ? 0ULL : 1ULL, 0, connection_ != nullptr});
+        if (connection_) {
+            foutenBijLening_ = connection_->FailedStatements();
+            connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+        }
         KoppelProviders();
         if (!connection_) return false;
         datamodelVersie_ = "3.0";
@@ -59,6 +64,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         return true;
     } catch (const std::exception&) {
         // Only the log can fail here; a data module without connection reports false.
+        verslag_ = Verslag();
         connection_.reset();
         KoppelProviders();
         return false;
@@ -90,6 +96,13 @@ void TdmZaro::EindeLeesTransactie() noexcept {
             // The pool does not take back a connection left in a transaction.
         }
     }
+}
+
+TDatabaseVerslag TdmZaro::Verslag() const {
+    TDatabaseVerslag verslag = verslag_;
+    if (connection_)
+        verslag.opdrachtenMislukt += connection_->FailedStatements() - foutenBijLening_;
+    return verslag;
 }
 
 db::Connection& TdmZaro::Connection() {
