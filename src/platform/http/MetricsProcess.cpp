@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zr::http {
 
@@ -71,34 +73,25 @@ std::optional<ProcStat> ParseProcStat(std::string_view text) {
     const auto close = text.rfind(')');
     if (close == std::string_view::npos || text.find('(') > close) return std::nullopt;
     std::string_view rest = text.substr(close + 1);
-    // Field 3 (the state) comes first after the name.
+    // The fields wanted, by their number in proc(5); field 3 (the state) follows the name.
+    static constexpr std::array<std::pair<int, std::uint64_t ProcStat::*>, 5> kWanted{{
+        {14, &ProcStat::userTicks},
+        {15, &ProcStat::systemTicks},
+        {22, &ProcStat::startTicks},
+        {23, &ProcStat::virtualBytes},
+        {24, &ProcStat::residentPages},
+    }};
     ProcStat stat;
-    for (int field = 3; field <= 24; ++field) {
-        const std::string_view value = NextField(rest);
-        if (value.empty()) return std::nullopt;
-        std::uint64_t* target = nullptr;
-        switch (field) {
-            case 14:
-                target = &stat.userTicks;
-                break;
-            case 15:
-                target = &stat.systemTicks;
-                break;
-            case 22:
-                target = &stat.startTicks;
-                break;
-            case 23:
-                target = &stat.virtualBytes;
-                break;
-            case 24:
-                target = &stat.residentPages;
-                break;
-            default:
-                continue;
+    int field = 3;
+    for (const auto& [number, member] : kWanted) {
+        std::string_view value;
+        for (; field <= number; ++field) {
+            value = NextField(rest);
+            if (value.empty()) return std::nullopt;
         }
-        const auto number = Unsigned(value);
-        if (!number) return std::nullopt;
-        *target = *number;
+        const auto parsed = Unsigned(value);
+        if (!parsed) return std::nullopt;
+        stat.*member = *parsed;
     }
     return stat;
 }
