@@ -7,6 +7,7 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/http/HttpMessages.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/KoltExtension.h"
 
@@ -31,7 +32,8 @@ class RecordingWriter : public ResponseWriter {
 
     bool Start(int status, std::string_view contentType, std::vector<HeaderField> headers,
                std::optional<std::size_t> length) override {
-        record.status = status;
+        // Counted as sent, so that a library's odd status makes no label of its own.
+        record.status = SendableStatus(status);
         return inner_.Start(status, contentType, std::move(headers), length);
     }
     bool Write(std::string_view bytes) override { return inner_.Write(bytes); }

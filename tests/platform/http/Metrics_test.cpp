@@ -133,6 +133,8 @@ TEST_F(MetricsHandlerTest, EachInterfaceCountsInItsOwnFamilyAndDatabaseFailuresB
           {KOLT_REPORT_DATABASE_UP, "0"}}},
         // Neither interface: the WSDL, the service page, /health.
         {200, {}},
+        // A status the host cannot send goes out, and counts, as 500.
+        {42, {{KOLT_REPORT_INTERFACE, "open"}}},
         {503, {{KOLT_REPORT_DATABASE_LOGON_ERRORS, "1"}, {KOLT_REPORT_DATABASE_UP, "0"}}},
         // Texts that are no count or no state change nothing.
         {200,
@@ -152,6 +154,7 @@ TEST_F(MetricsHandlerTest, EachInterfaceCountsInItsOwnFamilyAndDatabaseFailuresB
     EXPECT_EQ(Family(samples, "koltserver_open_requests_total"),
               (std::map<std::string, double>{
                   {R"({operation="none",status="404"})", 1},
+                  {R"({operation="none",status="500"})", 1},
                   {R"({operation="open_feed",status="503"})", 1},
                   {R"({operation="open_item",status="404"})", 1},
                   {R"({operation="open_items",status="200"})", 1},
@@ -170,7 +173,7 @@ TEST_F(MetricsHandlerTest, EachInterfaceCountsInItsOwnFamilyAndDatabaseFailuresB
               (std::map<std::string, double>{{R"({status="200"})", 5},
                                              {R"({status="400"})", 1},
                                              {R"({status="404"})", 2},
-                                             {R"({status="500"})", 2},
+                                             {R"({status="500"})", 3},
                                              {R"({status="503"})", 2}}));
 }
 
