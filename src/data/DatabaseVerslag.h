@@ -18,7 +18,7 @@ struct TDatabaseVerslag {
     std::optional<bool> bereikbaar;
 
     // Adds what a later part of the same call met; its reachability replaces this one's.
-    void Voeg(const TDatabaseVerslag& later) {
+    void VoegToe(const TDatabaseVerslag& later) {
         aanmeldingenMislukt += later.aanmeldingenMislukt;
         opdrachtenMislukt += later.opdrachtenMislukt;
         if (later.bereikbaar) bereikbaar = later.bereikbaar;

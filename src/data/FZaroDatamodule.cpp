@@ -52,7 +52,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         databaseVersie_.reset();
         verslag_ = Verslag();
         connection_ = MaakConnectie(service, kind_);
-        verslag_.Voeg({connection_ ? 0ULL : 1ULL, 0, connection_ != nullptr});
+        verslag_.VoegToe({connection_ ? 0ULL : 1ULL, 0, connection_ != nullptr});
         if (connection_) {
             foutenBijLening_ = connection_->FailedStatements();
             connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));

@@ -144,13 +144,13 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
         } catch (...) {
             if (request.report) {
                 request.report->databaseError = service.DatabaseFout();
-                request.report->database.Voeg(service.DatabaseVerslag());
+                request.report->database.VoegToe(service.DatabaseVerslag());
             }
             throw;
         }
         if (request.report) {
             request.report->processingCode = service.Verwerkingscode();
-            request.report->database.Voeg(service.DatabaseVerslag());
+            request.report->database.VoegToe(service.DatabaseVerslag());
         }
         return result;
     };
@@ -203,7 +203,7 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
 
 WebResponse TWebModule1::HealthAnswer(const WebRequest& request) const {
     const HealthStatus status = settings_.health->Check();
-    if (request.report) request.report->database.Voeg(status.database);
+    if (request.report) request.report->database.VoegToe(status.database);
     return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
 }
 
@@ -218,7 +218,7 @@ WebResponse TWebModule1::OpenData(const WebRequest& request) {
         request.report->operation = verslag.operatie;
         if (verslag.verwerkingscode)
             request.report->processingCode = std::to_string(*verslag.verwerkingscode);
-        request.report->database.Voeg(verslag.database);
+        request.report->database.VoegToe(verslag.database);
     }
     return response;
 }

@@ -19,7 +19,7 @@ TOpenWorker::TOpenWorker(std::string dllNaam, TDatabaseVerslag* database)
 }
 
 TOpenWorker::~TOpenWorker() {
-    if (database_ && FDatamodule) database_->Voeg(FDatamodule->Verslag());
+    if (database_ && FDatamodule) database_->VoegToe(FDatamodule->Verslag());
 }
 
 int TOpenWorker::ControleerDienst() {
