@@ -51,8 +51,13 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         versieRij_ = service.VersieRij;
         databaseVersie_.reset();
         oorzaak_.clear();
+        verslag_ = Verslag();
         connection_ = MaakConnectie(service, kind_, &oorzaak_);
-        if (connection_) connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+        verslag_.VoegToe({connection_ ? 0ULL : 1ULL, 0, connection_ != nullptr});
+        if (connection_) {
+            foutenBijLening_ = connection_->FailedStatements();
+            connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+        }
         KoppelProviders();
         if (!connection_) return false;
         datamodelVersie_ = "3.0";
@@ -60,6 +65,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         return true;
     } catch (const std::exception&) {
         // Only the log can fail here; a data module without connection reports false.
+        verslag_ = Verslag();
         connection_.reset();
         KoppelProviders();
         return false;
@@ -91,6 +97,13 @@ void TdmZaro::EindeLeesTransactie() noexcept {
             // The pool does not take back a connection left in a transaction.
         }
     }
+}
+
+TDatabaseVerslag TdmZaro::Verslag() const {
+    TDatabaseVerslag verslag = verslag_;
+    if (connection_)
+        verslag.opdrachtenMislukt += connection_->FailedStatements() - foutenBijLening_;
+    return verslag;
 }
 
 db::Connection& TdmZaro::Connection() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DatabaseVerslag.h"
 #include "data/UBewaardeSectie.h"
 #include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UConfiguratie.h"
@@ -39,6 +40,8 @@ class TdmZaro {
     TConnectionKind ConnectionKind() const { return kind_; }
     // "3.0" or "3.1" once connected; empty before.
     const std::string& DatamodelVersie() const { return datamodelVersie_; }
+    // The logons of InitDatamodule and the statements that failed on their connections so far.
+    TDatabaseVerslag Verslag() const;
 
     // Settings of TBINITIALISATIE by section and item (both ignoring case). Kinds S, L (text),
     // N1 (integer), N2 (number), D (date-time); a NULL column reads "", 0, 0.0 or the date 0.
@@ -106,6 +109,8 @@ class TdmZaro {
   private:
     void KoppelProviders();
     GeleendeConnectie connection_;  // back to its pool when the data module goes
+    TDatabaseVerslag verslag_;      // without the statements of connection_ since its loan
+    unsigned long long foutenBijLening_ = 0;  // connection_->FailedStatements() at its loan
     TConnectionKind kind_ = TConnectionKind::ckOnbekend;
     std::string datamodelVersie_;
     std::string oorzaak_;

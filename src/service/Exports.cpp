@@ -118,6 +118,23 @@ void Report(const KoltResponseWriter& writer, const char* key, const std::string
     if (writer.report && !value.empty()) writer.report(writer.context, key, value.c_str());
 }
 
+std::string Count(unsigned long long count) {
+    return count == 0 ? std::string() : std::to_string(count);
+}
+
+void ReportCall(const KoltResponseWriter& writer, const zr::CallReport& report) {
+    Report(writer, KOLT_REPORT_INTERFACE, report.interface);
+    Report(writer, KOLT_REPORT_OPERATION, report.operation);
+    Report(writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
+    Report(writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
+    Report(writer, KOLT_REPORT_CLIENT_ADDRESS, report.clientAddress);
+    Report(writer, KOLT_REPORT_DATABASE_LOGON_ERRORS, Count(report.database.aanmeldingenMislukt));
+    Report(writer, KOLT_REPORT_DATABASE_STATEMENT_ERRORS, Count(report.database.opdrachtenMislukt));
+    if (report.database.bereikbaar) {
+        Report(writer, KOLT_REPORT_DATABASE_UP, *report.database.bereikbaar ? "1" : "0");
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -180,10 +197,7 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
         WriterOutput output(*writer);
         web.output = &output;
         const zr::WebResponse answer = gLibrary->pool->Handle(web);
-        Report(*writer, KOLT_REPORT_OPERATION, report.operation);
-        Report(*writer, KOLT_REPORT_PROCESSING_CODE, report.processingCode);
-        Report(*writer, KOLT_REPORT_DATABASE_ERROR, report.databaseError ? "1" : "");
-        Report(*writer, KOLT_REPORT_CLIENT_ADDRESS, report.clientAddress);
+        ReportCall(*writer, report);
         if (report.streamed) return report.broken ? -1 : 0;
         started = true;
         return WriteAnswer(*writer, answer.status, answer.contentType, answer.body, answer.headers)

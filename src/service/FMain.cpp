@@ -89,7 +89,7 @@ WebResponse TWebModule1::Dispatch(const WebRequest& request) {
     WebResponse response;
     if (settings_.health && request.pathInfo == "/health" &&
         (request.method == "GET" || request.method == "HEAD")) {
-        response = HealthAnswer();
+        response = HealthAnswer(request);
     } else if (request.method == "POST" && IsLiteralPath(request.pathInfo, "soap")) {
         response =
             SoapDispatch(request, PublicatieZaroServiceLiteralInfo(), soap::kDocumentLiteral);
@@ -136,7 +136,10 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
     const auto invoke = [this, &request](const soap::Operation& operation,
                                          const std::vector<std::string>& arguments,
                                          soap::ResultStream* stream) {
-        if (request.report) request.report->operation = operation.name;
+        if (request.report) {
+            request.report->interface = "soap";
+            request.report->operation = operation.name;
+        }
         TPublicatieZaroService service(settings_.dllNaam);
         // Only the list grows with the database; it streams once it is long.
         if (stream && operation.name == "zr_getpublicatie_lijst") {
@@ -146,10 +149,16 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
         try {
             result = Invoke(service, operation, arguments);
         } catch (...) {
-            if (request.report) request.report->databaseError = service.DatabaseFout();
+            if (request.report) {
+                request.report->databaseError = service.DatabaseFout();
+                request.report->database.VoegToe(service.DatabaseVerslag());
+            }
             throw;
         }
-        if (request.report) request.report->processingCode = service.Verwerkingscode();
+        if (request.report) {
+            request.report->processingCode = service.Verwerkingscode();
+            request.report->database.VoegToe(service.DatabaseVerslag());
+        }
         return result;
     };
     if (!request.output) {
@@ -203,8 +212,9 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
     return WebResponse{200, "text/xml; charset=utf-8", kept.text};
 }
 
-WebResponse TWebModule1::HealthAnswer() const {
+WebResponse TWebModule1::HealthAnswer(const WebRequest& request) const {
     const HealthStatus status = settings_.health->Check();
+    if (request.report) request.report->database.VoegToe(status.database);
     return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
 }
 
@@ -214,9 +224,11 @@ WebResponse TWebModule1::OpenData(const WebRequest& request) {
         open::TOpenVerzoek{request.method, request.pathInfo, request.query, request.scriptName,
                            PublicBase(request) + request.scriptName, &verslag});
     if (request.report) {
+        request.report->interface = "open";
         request.report->operation = verslag.operatie;
         if (verslag.verwerkingscode)
             request.report->processingCode = std::to_string(*verslag.verwerkingscode);
+        request.report->database.VoegToe(verslag.database);
     }
     return response;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/DatabaseVerslag.h"
 #include "platform/soap/SoapDispatcher.h"
 #include "platform/soap/SoapStream.h"
 #include "service/HealthCheck.h"
@@ -20,18 +21,20 @@ class TOpenDienst;
 
 namespace zr {
 
-// A request as the web module sees it: the prefix that selected this library, the rest of the
-// path, and the parts the SOAP layer and the WSDL address need.
 // What a call reports back to the host for its access log and metrics.
 struct CallReport {
+    std::string interface;  // "soap" or "open" once one of them took the call; else empty
     std::string operation;
     std::string processingCode;
     bool databaseError = false;  // a database error ended the call (a SOAP fault)
+    TDatabaseVerslag database;   // its logons, failed statements and health check
     bool streamed = false;       // the answer went out through WebRequest::output
     bool broken = false;         // and broke off after its first bytes
     std::string clientAddress;   // the client a trusted proxy forwarded the call for
 };
 
+// A request as the web module sees it: the prefix that selected this library, the rest of the
+// path, and the parts the SOAP layer and the WSDL address need.
 struct WebRequest {
     std::string method;
     std::string scriptName;  // "" or "/Zr_Publicatie.dll"
@@ -105,7 +108,7 @@ class TWebModule1 {
     WebResponse WsdlPublish(const WebRequest& request, const soap::InterfaceInfo& info,
                             WsdlWriter write);
     WebResponse DefaultHandlerAction(const WebRequest& request) const;
-    WebResponse HealthAnswer() const;
+    WebResponse HealthAnswer(const WebRequest& request) const;
     WebResponse OpenData(const WebRequest& request);
     // Where clients reach this host's paths: the public origin and the proxy's prefix
     // ("https://www.example.nl/publicatie"), the library's own prefix not included.

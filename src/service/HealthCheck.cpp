@@ -57,7 +57,8 @@ class DatabaseProbeState {
                 return {false,
                         "no connection to the database",
                         "no connection to the database of [" + service->Naam + "]",
-                        {}};
+                        {},
+                        {1, 0, false}};
             }
             connection_->SetLowerCaseTableNames(IsPostgresKind(kind));
             oracle_ = kind == TConnectionKind::ckOraTns || kind == TConnectionKind::ckOraNet;
@@ -67,10 +68,10 @@ class DatabaseProbeState {
             dataset.Attach(connection_.get());
             dataset.Open(oracle_ ? "select 1 from dual" : "select 1");
             dataset.Close();
-            return {true, "", "", {}};
+            return {true, "", "", {}, {0, 0, true}};
         } catch (const std::exception& e) {
             connection_.reset();
-            return {false, "the database did not answer its query", e.what(), {}};
+            return {false, "the database did not answer its query", e.what(), {}, {0, 1, false}};
         }
     }
 
@@ -111,6 +112,7 @@ HealthStatus THealthCheck::Check() {
     lock.lock();
     LogChange(status);
     last_ = status;
+    last_->database = {};
     lastAt_ = std::chrono::steady_clock::now();
     running_ = false;
     done_.notify_all();
@@ -132,7 +134,7 @@ HealthStatus THealthCheck::Run() {
     if (status.ok && elapsed >= timing_.answerWithin) {
         status = {false,
                   "the database answered after " + std::to_string(status.took.count()) + " ms", "",
-                  status.took};
+                  status.took, status.database};
     }
     return status;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "data/DatabaseVerslag.h"
+
 namespace zr {
 
 // What a check found. reason is fit for the public (no host names, no driver texts); detail,
@@ -17,6 +19,9 @@ struct HealthStatus {
     std::string reason;
     std::string detail;
     std::chrono::milliseconds took{0};
+    // What the probe met of the database, in the answer of the check that ran it only: a result
+    // shared with later checks reports nothing again.
+    TDatabaseVerslag database{};
 };
 
 // The answer to GET /health, shared by all requests. One database check runs at a time; the

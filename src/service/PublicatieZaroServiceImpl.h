@@ -27,6 +27,11 @@ class TPublicatieZaroService : public IPublicatieZaroService {
 
     // Whether a database error ended the last operation.
     bool DatabaseFout() const { return databaseFout_; }
+    // What the call met of its database: its logon and the statements that failed.
+    TDatabaseVerslag DatabaseVerslag() const {
+        const TdmZaro* datamodule = FWorker->Datamodule();
+        return datamodule ? datamodule->Verslag() : TDatabaseVerslag{};
+    }
 
     // The list's document goes to sink as it is written instead of being returned whole; the
     // operation then answers only its first bytes.

@@ -51,6 +51,10 @@ TEST(TdmZaroZonderConnectie, UnknownDriverLeavesItUnconnected) {
     EXPECT_EQ(dm.GetProcedureNaam(std::nullopt), "");
     EXPECT_FALSE(dm.IsDatabaseVersie("3.1"));
     EXPECT_FALSE(dm.SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
+    // No connection is a failed logon, whatever the reason.
+    EXPECT_EQ(dm.Verslag().aanmeldingenMislukt, 1u);
+    EXPECT_EQ(dm.Verslag().opdrachtenMislukt, 0u);
+    EXPECT_EQ(dm.Verslag().bereikbaar, false);
 }
 
 // "hh:mm:ss" with two digits each.
@@ -274,6 +278,28 @@ TEST_P(TdmZaroTest, VersionRowFailureDoesNotEscape) {
     db_->Exec("drop table TBINITIALISATIE");
     EXPECT_FALSE(dm->SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
     EXPECT_FALSE(dm->TblWorker.Active());
+}
+
+TEST_P(TdmZaroTest, ItsReportCountsEveryFailedStatementOfItsOwnLoan) {
+    {
+        const auto dm = Verbind();
+        EXPECT_EQ(dm->Verslag().aanmeldingenMislukt, 0u);
+        EXPECT_EQ(dm->Verslag().opdrachtenMislukt, 0u);
+        EXPECT_EQ(dm->Verslag().bereikbaar, true);
+        db_->Exec("drop table TBINITIALISATIE");
+        // Swallowed or not, each failure counts.
+        unsigned long long voor = dm->Verslag().opdrachtenMislukt;
+        EXPECT_FALSE(dm->SchrijfVersieRij("RuVo-Publicatielijst", "3.1.2.1"));
+        EXPECT_GT(dm->Verslag().opdrachtenMislukt, voor);
+        voor = dm->Verslag().opdrachtenMislukt;
+        EXPECT_EQ(dm->LeesInitialisatieKolom("Programma", "Coordinaten", "DVSTRING"), "");
+        EXPECT_EQ(dm->Verslag().opdrachtenMislukt, voor + 1);
+        EXPECT_THROW(dm->LeesTekst("Programma", "Coordinaten"), db::DbError);
+        EXPECT_EQ(dm->Verslag().opdrachtenMislukt, voor + 2);
+        EXPECT_EQ(dm->Verslag().bereikbaar, true);
+    }
+    // The next call borrows the same pooled connection and starts from nothing.
+    EXPECT_EQ(Verbind()->Verslag().opdrachtenMislukt, 0u);
 }
 
 // Calls that start together on a database without a version row all find it missing; still

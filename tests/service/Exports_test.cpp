@@ -166,6 +166,61 @@ TEST_F(ExportsTest, AnswersEveryRequestEvenWithMissingParts) {
     terminate_();
 }
 
+TEST_F(ExportsTest, ReportsWhatEachCallMetOfItsDatabase) {
+    const KoltHost host = Host();
+    ASSERT_EQ(init_(home_.c_str(), &host), 0);
+    const std::string detail =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+        "<zr_getpublicatie_detail><PcsSleutel>1</PcsSleutel><PcsModule>B</PcsModule>"
+        "</zr_getpublicatie_detail></s:Body></s:Envelope>";
+    using Reports = std::map<std::string, std::string>;
+    const Reports up{{"database_up", "1"}};
+    const auto database = [](const Answer& answer) {
+        Reports reports;
+        for (const auto& [key, value] : answer.reports) {
+            if (key.rfind("database", 0) == 0) reports[key] = value;
+        }
+        return reports;
+    };
+
+    // The first health check asks the database; the next one shares its result and reports none.
+    EXPECT_EQ(database(Call("GET", "/health")), up);
+    EXPECT_EQ(database(Call("GET", "/health")), Reports{});
+
+    const Answer soap = Call("POST", "/soap/IPublicatieZaroService", detail);
+    EXPECT_EQ(soap.reports.at("interface"), "soap");
+    EXPECT_EQ(database(soap), up);
+    const Answer item = Call("GET", "/open/v1/collections/publicaties/items/B-1");
+    EXPECT_EQ(item.status, 404);
+    EXPECT_EQ(item.reports.at("interface"), "open");
+    EXPECT_EQ(database(item), up);
+    const Answer unknown = Call("GET", "/open/v1/nothing");
+    EXPECT_EQ(unknown.reports.at("interface"), "open");
+    EXPECT_EQ(database(unknown), Reports{});
+    EXPECT_EQ(Call("GET", "/wsdl").reports, Reports{});
+
+    // Statements that fail count whether they end the call (the detail's fault) or not (the
+    // version row the call writes on, the settings it then reads one at a time).
+    db_.Exec("DROP TABLE TBINITIALISATIE");
+    const Answer fault = Call("POST", "/soap/IPublicatieZaroService", detail);
+    EXPECT_EQ(fault.status, 500);
+    EXPECT_EQ(fault.reports.at("database_error"), "1");
+    EXPECT_GE(std::stoi(fault.reports.at("database_statement_errors")), 2);
+    EXPECT_EQ(fault.reports.count("database_logon_errors"), 0u);
+    EXPECT_EQ(fault.reports.at("database_up"), "1");
+
+    // A database that is gone: the logon fails, the call answers code 200.
+    fs::rename(db_.Service().Database, db_.Folder() / "moved");
+    for (const auto& [method, path] :
+         {std::pair{"POST", "/soap/IPublicatieZaroService"},
+          std::pair{"GET", "/open/v1/collections/publicaties/items/B-1"}}) {
+        EXPECT_EQ(database(Call(method, path, detail)),
+                  (Reports{{"database_logon_errors", "1"}, {"database_up", "0"}}))
+            << path;
+    }
+    terminate_();
+}
+
 TEST_F(ExportsTest, BeforeInitTheLibraryAnswers500) {
     EXPECT_EQ(Call("GET", "/").status, 500);
 }

@@ -67,6 +67,28 @@ TEST(HealthCheck, AProbeThatHangsFailsEveryCheckAfterTheTimeLimitAndNoSecondOneS
     EXPECT_EQ(late.reason.rfind("the database answered after ", 0), 0u) << late.reason;
 }
 
+TEST(HealthCheck, OnlyTheCheckThatRanTheProbeTellsWhatItMetOfTheDatabase) {
+    const TDatabaseVerslag failed{0, 1, false};
+    THealthCheck check([&] { return HealthStatus{false, "no answer", "", {}, failed}; }, kQuick);
+    const HealthStatus first = check.Check();
+    EXPECT_EQ(first.database.opdrachtenMislukt, 1u);
+    EXPECT_EQ(first.database.bereikbaar, false);
+    const HealthStatus shared = check.Check();
+    EXPECT_EQ(shared.database.opdrachtenMislukt, 0u);
+    EXPECT_EQ(shared.database.bereikbaar, std::nullopt);
+
+    // A probe that answered too late still reached the database.
+    THealthCheck slow(
+        [] {
+            std::this_thread::sleep_for(60ms);
+            return HealthStatus{true, "", "", {}, {0, 0, true}};
+        },
+        kQuick);
+    const HealthStatus late = slow.Check();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.database.bereikbaar, true);
+}
+
 TEST(HealthCheck, AProbeThatThrowsIsAFailure) {
     THealthCheck check([]() -> HealthStatus { throw std::runtime_error("driver gone"); }, kQuick);
     const HealthStatus status = check.Check();

@@ -97,6 +97,7 @@ long long Connection::Execute(const std::string& sql, const Params& params) {
     try {
         return Run(*this, sent, params, nullptr);
     } catch (const DbError& e) {
+        CountFailedStatement();
         throw DbError(WithoutCredentials(e.Message()), {}, sent);
     }
 }

@@ -68,6 +68,12 @@ class Connection {
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
 
+    // Statements the database failed on this connection since it opened: every DbError of
+    // Execute and Dataset::Open that came from the database, swallowed later or not. A borrower
+    // tells its own from the difference between its loan and its end.
+    unsigned long long FailedStatements() const { return failedStatements_; }
+    void CountFailedStatement() { ++failedStatements_; }
+
   private:
     Engine engine_;
     std::unique_ptr<soci::session> session_;
@@ -77,6 +83,7 @@ class Connection {
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
     bool wal_ = false;
+    unsigned long long failedStatements_ = 0;
 };
 
 }  // namespace zr::db

@@ -22,6 +22,7 @@ void Dataset::Open(const std::string& sql, const Params& params) {
     try {
         Run(*connection_, sql_, params, &result);
     } catch (const DbError& e) {
+        connection_->CountFailedStatement();
         throw DbError(connection_->WithoutCredentials(e.Message()), name_, sql_);
     }
     names_ = std::move(result.names);

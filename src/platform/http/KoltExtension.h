@@ -64,6 +64,15 @@ typedef struct KoltRequest {
 /* The client's address as a proxy the library trusts forwarded it ("192.0.2.7"); for the
    access log, beside the connection's own peer. */
 #define KOLT_REPORT_CLIENT_ADDRESS "client_address"
+/* Which interface took the call: "soap" (with an operation) or "open" (the open-data view). */
+#define KOLT_REPORT_INTERFACE "interface"
+/* Decimal counts of this call: logons that got no connection, statements the database failed
+   (swallowed ones included). */
+#define KOLT_REPORT_DATABASE_LOGON_ERRORS "database_logon_errors"
+#define KOLT_REPORT_DATABASE_STATEMENT_ERRORS "database_statement_errors"
+/* "1" or "0": whether the call's last logon or health query reached the database; not
+   reported by a call that tried none. */
+#define KOLT_REPORT_DATABASE_UP "database_up"
 
 /* What the library writes its answer through; valid during kolt_handle_request only, and used by
    the thread that called it. */

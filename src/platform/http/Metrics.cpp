@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <optional>
 #include <string_view>
 
 #include "Version.h"
@@ -44,7 +46,76 @@ void Sample(std::string& out, std::string_view name, std::string_view labels, do
     out.append(" ").append(Number(value)).append("\n");
 }
 
+// A family of one sample; none when the value is unknown.
+void Single(std::string& out, std::string_view name, std::string_view type, std::string_view help,
+            std::optional<double> value) {
+    if (!value) return;
+    Family(out, name, type, help);
+    Sample(out, name, "", *value);
+}
+
+// The slot of `key` in a family, or of `overflow` once the family holds kMaxLabelSets others.
+template <typename Map>
+typename Map::mapped_type& Slot(Map& map, typename Map::key_type key,
+                                typename Map::key_type overflow) {
+    if (map.count(key) == 0 && map.size() >= Metrics::kMaxLabelSets) key = std::move(overflow);
+    return map[key];
+}
+
+// A counter family labelled by two names, such as operation and code.
+void CounterFamily(std::string& out, std::string_view name, std::string_view help,
+                   std::string_view first, std::string_view second,
+                   const std::map<std::pair<std::string, std::string>, std::uint64_t>& counts) {
+    Family(out, name, "counter", help);
+    for (const auto& [key, count] : counts) {
+        Sample(out, name,
+               std::string(first) + "=\"" + LabelValue(key.first) + "\"," + std::string(second) +
+                   "=\"" + LabelValue(key.second) + "\"",
+               static_cast<double>(count));
+    }
+}
+
+template <typename Histograms>
+void HistogramFamily(std::string& out, std::string_view name, std::string_view help,
+                     const Histograms& histograms) {
+    Family(out, name, "histogram", help);
+    const std::string bucket = std::string(name) + "_bucket";
+    for (const auto& [operation, histogram] : histograms) {
+        const std::string label = "operation=\"" + LabelValue(operation) + "\"";
+        std::uint64_t cumulative = 0;
+        for (std::size_t i = 0; i < Metrics::kBuckets.size(); ++i) {
+            cumulative += histogram.buckets[i];
+            Sample(out, bucket, label + ",le=\"" + Number(Metrics::kBuckets[i]) + "\"",
+                   static_cast<double>(cumulative));
+        }
+        Sample(out, bucket, label + ",le=\"+Inf\"", static_cast<double>(histogram.count));
+        Sample(out, std::string(name) + "_sum", label, histogram.sum);
+        Sample(out, std::string(name) + "_count", label, static_cast<double>(histogram.count));
+    }
+}
+
+void ProcessFamilies(std::string& out, const ProcessFigures& process) {
+    Single(out, "process_cpu_seconds_total", "counter",
+           "Total user and system CPU time spent in seconds.", process.cpuSeconds);
+    Single(out, "process_open_fds", "gauge", "Number of open file descriptors.", process.openFds);
+    Single(out, "process_max_fds", "gauge", "Maximum number of open file descriptors.",
+           process.maxFds);
+    Single(out, "process_virtual_memory_bytes", "gauge", "Virtual memory size in bytes.",
+           process.virtualBytes);
+    Single(out, "process_resident_memory_bytes", "gauge", "Resident memory size in bytes.",
+           process.residentBytes);
+    Single(out, "process_start_time_seconds", "gauge",
+           "Start time of the process since unix epoch in seconds.", process.startTimeSeconds);
+}
+
 }  // namespace
+
+void Metrics::Histogram::Add(double seconds) {
+    const auto bucket = std::lower_bound(kBuckets.begin(), kBuckets.end(), seconds);
+    if (bucket != kBuckets.end()) ++buckets[static_cast<std::size_t>(bucket - kBuckets.begin())];
+    ++count;
+    sum += seconds;
+}
 
 void Metrics::Started() {
     const std::lock_guard lock(mutex_);
@@ -53,28 +124,28 @@ void Metrics::Started() {
 
 void Metrics::Finished(const CallRecord& call) {
     const double seconds = std::chrono::duration<double>(call.duration).count();
+    // A library that reports no statement count still says when a database error ended the call.
+    const std::uint64_t statementErrors =
+        call.statementErrors == 0 && call.databaseError ? 1 : call.statementErrors;
     const std::lock_guard lock(mutex_);
     if (inProgress_ > 0) --inProgress_;
     if (responses_.count(call.status) != 0 || responses_.size() < kMaxLabelSets) {
         ++responses_[call.status];
     }
-    if (call.databaseError) ++databaseErrors_;
-    if (call.operation.empty()) return;
+    logonErrors_ += call.logonErrors;
+    statementErrors_ += statementErrors;
+    if (call.databaseUp) databaseUp_ = call.databaseUp;
 
-    std::pair<std::string, std::string> key{
-        call.operation, call.processingCode.empty() ? "fault" : call.processingCode};
-    if (calls_.count(key) == 0 && calls_.size() >= kMaxLabelSets) key = {"other", "other"};
-    ++calls_[key];
-
-    std::string operation = call.operation;
-    if (durations_.count(operation) == 0 && durations_.size() >= kMaxLabelSets) {
-        operation = "other";
+    if (call.interface == "open") {
+        const std::string operation = call.operation.empty() ? "none" : call.operation;
+        ++Slot(openRequests_, {operation, std::to_string(call.status)}, {"other", "other"});
+        Slot(openDurations_, operation, "other").Add(seconds);
+        return;
     }
-    Histogram& histogram = durations_[operation];
-    const auto bucket = std::lower_bound(kBuckets.begin(), kBuckets.end(), seconds);
-    if (bucket != kBuckets.end()) ++histogram.buckets[bucket - kBuckets.begin()];
-    ++histogram.count;
-    histogram.sum += seconds;
+    if (call.operation.empty()) return;
+    ++Slot(calls_, {call.operation, call.processingCode.empty() ? "fault" : call.processingCode},
+           {"other", "other"});
+    Slot(durations_, call.operation, "other").Add(seconds);
 }
 
 std::string Metrics::Render(const ServerGauges& gauges) const {
@@ -85,31 +156,21 @@ std::string Metrics::Render(const ServerGauges& gauges) const {
     Sample(out, "koltserver_build_info",
            std::string("version=\"") + LabelValue(kKoltServerVersion) + "\"", 1);
 
-    Family(out, "koltserver_soap_calls_total", "counter",
-           "SOAP calls by operation and processing code (fault: answered with a SOAP fault).");
-    for (const auto& [key, count] : calls_) {
-        Sample(
-            out, "koltserver_soap_calls_total",
-            "operation=\"" + LabelValue(key.first) + "\",code=\"" + LabelValue(key.second) + "\"",
-            static_cast<double>(count));
-    }
-
-    Family(out, "koltserver_soap_call_duration_seconds", "histogram",
-           "Time from the start of handling to the end of the answer, per SOAP operation.");
-    for (const auto& [operation, histogram] : durations_) {
-        const std::string label = "operation=\"" + LabelValue(operation) + "\"";
-        std::uint64_t cumulative = 0;
-        for (std::size_t i = 0; i < kBuckets.size(); ++i) {
-            cumulative += histogram.buckets[i];
-            Sample(out, "koltserver_soap_call_duration_seconds_bucket",
-                   label + ",le=\"" + Number(kBuckets[i]) + "\"", static_cast<double>(cumulative));
-        }
-        Sample(out, "koltserver_soap_call_duration_seconds_bucket", label + ",le=\"+Inf\"",
-               static_cast<double>(histogram.count));
-        Sample(out, "koltserver_soap_call_duration_seconds_sum", label, histogram.sum);
-        Sample(out, "koltserver_soap_call_duration_seconds_count", label,
-               static_cast<double>(histogram.count));
-    }
+    CounterFamily(out, "koltserver_soap_calls_total",
+                  "SOAP calls by operation and processing code (fault: answered with a SOAP "
+                  "fault).",
+                  "operation", "code", calls_);
+    HistogramFamily(out, "koltserver_soap_call_duration_seconds",
+                    "Time from the start of handling to the end of the answer, per SOAP operation.",
+                    durations_);
+    CounterFamily(out, "koltserver_open_requests_total",
+                  "Requests of the open-data view by operation (none: the documents and pages "
+                  "that name none) and HTTP status.",
+                  "operation", "status", openRequests_);
+    HistogramFamily(out, "koltserver_open_request_duration_seconds",
+                    "Time from the start of handling to the end of the answer, per operation of "
+                    "the open-data view.",
+                    openDurations_);
 
     Family(out, "koltserver_http_responses_total", "counter",
            "Requests answered by a service library, by HTTP status.");
@@ -119,8 +180,15 @@ std::string Metrics::Render(const ServerGauges& gauges) const {
     }
 
     Family(out, "koltserver_database_errors_total", "counter",
-           "Calls that a database error ended.");
-    Sample(out, "koltserver_database_errors_total", "", static_cast<double>(databaseErrors_));
+           "Failed database work: logons that got no connection, statements the database failed.");
+    Sample(out, "koltserver_database_errors_total", "kind=\"logon\"",
+           static_cast<double>(logonErrors_));
+    Sample(out, "koltserver_database_errors_total", "kind=\"statement\"",
+           static_cast<double>(statementErrors_));
+    Single(out, "koltserver_database_up", "gauge",
+           "1 when the last logon or health query of a finished call reached the database, 0 "
+           "when it failed; absent before the first.",
+           databaseUp_ ? std::optional<double>(*databaseUp_ ? 1 : 0) : std::nullopt);
 
     Family(out, "koltserver_busy_answers_total", "counter",
            "Requests and connections answered busy: request queue full or too many connections.");
@@ -143,6 +211,8 @@ std::string Metrics::Render(const ServerGauges& gauges) const {
     Family(out, "koltserver_request_queue_limit", "gauge",
            "Waiting requests past which the server answers busy.");
     Sample(out, "koltserver_request_queue_limit", "", static_cast<double>(gauges.queueBound));
+
+    ProcessFamilies(out, gauges.process);
     return out;
 }
 

@@ -152,7 +152,7 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
     std::string tegels;
     std::string bron;
     try {
-        TOpenWorker worker(dllNaam_);
+        TOpenWorker worker(dllNaam_, verzoek.Database());
         if (worker.ControleerDienst() == 0) {
             tegels = worker.Tegels();
             bron = worker.TegelsBron();

@@ -142,7 +142,7 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
 TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"f"});
-    TOpenWorker worker(dllNaam_);
+    TOpenWorker worker(dllNaam_, verzoek.Database());
     if (const int code = worker.ControleerDienst(); code != 0)
         return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
     TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt,
@@ -171,7 +171,7 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
         periode = {DagenTerug(vandaag, kStandaardDagen - 1), vandaag};
     }
 
-    TOpenWorker worker(dllNaam_);
+    TOpenWorker worker(dllNaam_, verzoek.Database());
     TSelectie selectie = Selecteer(worker, periode, filters, Projectie());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;

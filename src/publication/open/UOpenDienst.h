@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/DatabaseVerslag.h"
 #include "publication/open/UOpenAntwoord.h"
 
 namespace zr::open {
@@ -15,6 +16,7 @@ class TRdWgs84;
 struct TOpenVerslag {
     std::string operatie;                // empty for the documents and pages that read no cases
     std::optional<int> verwerkingscode;  // set once the publication's checks have answered
+    TDatabaseVerslag database;           // what the call's workers met of the database
 };
 
 // A request for the open view as the web module hands it over.
@@ -32,6 +34,8 @@ struct TOpenVerzoek {
     void MeldCode(int verwerkingscode) const {
         if (verslag) verslag->verwerkingscode = verwerkingscode;
     }
+    // Where the call's workers add what they met of the database; nullptr when nobody asks.
+    TDatabaseVerslag* Database() const { return verslag ? &verslag->database : nullptr; }
 };
 
 // The open-data view: OGC API Features, the Atom feed and the map page. One object per web

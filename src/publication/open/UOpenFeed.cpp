@@ -73,7 +73,7 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
     const TDag vandaag = Vandaag();
     const TDag eerste{date::sys_days(vandaag) - date::days{dagen - 1}};
 
-    TOpenWorker worker(dllNaam_);
+    TOpenWorker worker(dllNaam_, verzoek.Database());
     TSelectie selectie = Selecteer(worker, TDatumFilter{eerste, vandaag}, filters, Projectie());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;

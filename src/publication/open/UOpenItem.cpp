@@ -63,7 +63,7 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const bool rd = LeesUitvoerRd(query);
     const auto sleutel = LeesFeatureId(id);
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
-    TOpenWorker worker(dllNaam_);
+    TOpenWorker worker(dllNaam_, verzoek.Database());
     std::unique_ptr<TDetailGegevens> gegevens;
     const int code = worker.LeesDetail(sleutel->module, sleutel->sleutel, gegevens);
     verzoek.MeldCode(code);

@@ -11,10 +11,15 @@
 
 namespace zr::open {
 
-TOpenWorker::TOpenWorker(std::string dllNaam) : TPublicatieZaroWorker(std::move(dllNaam)) {
+TOpenWorker::TOpenWorker(std::string dllNaam, TDatabaseVerslag* database)
+    : TPublicatieZaroWorker(std::move(dllNaam)), database_(database) {
     Init();
     // The checks write their processing code into a response envelope.
     StartDocument();
+}
+
+TOpenWorker::~TOpenWorker() {
+    if (database_ && FDatamodule) database_->VoegToe(FDatamodule->Verslag());
 }
 
 int TOpenWorker::ControleerDienst() {

@@ -27,7 +27,12 @@ inline constexpr std::string_view kInstellingTegelsBron = "OpenData_TegelsBron";
 // SOAP call, so that the open view publishes under the same rules.
 class TOpenWorker : public TPublicatieZaroWorker {
   public:
-    explicit TOpenWorker(std::string dllNaam);  // runs Init; never throws
+    // Runs Init; never throws. When it goes, it adds what its data module met of the database to
+    // `database` (when given).
+    explicit TOpenWorker(std::string dllNaam, TDatabaseVerslag* database = nullptr);
+    ~TOpenWorker() override;
+    TOpenWorker(const TOpenWorker&) = delete;
+    TOpenWorker& operator=(const TOpenWorker&) = delete;
     std::string_view ClassName() const override { return "TOpenWorker"; }
 
     // The list's checks (set-up, database version, period, lower bound, "Modules" and
@@ -59,6 +64,9 @@ class TOpenWorker : public TPublicatieZaroWorker {
     std::string TegelsBron();
 
     int Code() const { return Verwerkingscode(); }
+
+  private:
+    TDatabaseVerslag* database_;
 };
 
 }  // namespace zr::open
