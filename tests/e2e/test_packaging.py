@@ -1,12 +1,20 @@
 """The installed service: `cmake --install` under one home, the systemd unit, the logrotate
 snippet and the Debian package built by cpack."""
 
+import concurrent.futures
 import configparser
+import json
 import os
+import re
+import resource
 import shutil
+import signal
+import socket
 import stat
 import subprocess
+import sys
 import tempfile
+import time
 import unittest
 
 import kolt
@@ -34,6 +42,57 @@ def read_ini(path):
     with open(path, encoding="utf-8") as f:
         parser.read_file(f)
     return parser
+
+
+def unit_settings(unit):
+    """(key, value) of every setting line of a unit, in order; a key may come more than once."""
+    return [tuple(line.split("=", 1)) for line in unit.splitlines()
+            if "=" in line and not line.startswith(("#", ";"))]
+
+
+def unit_template():
+    with open(os.path.join(kolt.source_dir(), "packaging", "koltserver.service.in"),
+              encoding="utf-8") as f:
+        return f.read()
+
+
+_syscall_groups = {}
+
+
+def syscall_group(name):
+    """The system calls of a group as systemd-analyze lists it, nested groups expanded."""
+    if name not in _syscall_groups:
+        listing = run("systemd-analyze", "syscall-filter", "--no-pager", name).stdout
+        calls = set()
+        for line in listing.splitlines()[1:]:
+            item = line.strip()
+            if item and not item.startswith("#"):
+                calls |= syscall_group(item) if item.startswith("@") else {item}
+        _syscall_groups[name] = calls
+    return _syscall_groups[name]
+
+
+def allowed_syscalls(unit):
+    """What the unit's SystemCallFilter= lines allow, read as systemd reads them: the first line,
+    an allow list, starts from @default; a later ~ line takes away, any other adds."""
+    allowed = None
+    for key, value in unit_settings(unit):
+        if key != "SystemCallFilter":
+            continue
+        names = set()
+        for item in value.lstrip("~").split():
+            names |= syscall_group(item) if item.startswith("@") else {item}
+        if allowed is None:
+            if value.startswith("~"):
+                raise AssertionError("the unit's system-call filter is no allow list")
+            allowed = syscall_group("@default") | names
+        elif value.startswith("~"):
+            allowed -= names
+        else:
+            allowed |= names
+    if allowed is None:
+        raise AssertionError("the unit has no system-call filter")
+    return allowed
 
 
 class InstallTest(unittest.TestCase):
@@ -88,6 +147,41 @@ class InstallTest(unittest.TestCase):
                            ("ReadWritePaths", "/var/log/koltserver"),
                            ("CapabilityBoundingSet", ""), ("AmbientCapabilities", "")):
             self.assertEqual(settings.get(key), value, key)
+
+    def test_the_unit_bounds_tasks_and_memory_and_keeps_privileged_calls_and_wx_memory_out(self):
+        with open(self.staged(UNIT), encoding="utf-8") as f:
+            unit = f.read()
+        settings = unit_settings(unit)
+        single = dict(settings)
+        self.assertEqual(single.get("TasksMax"), "256")
+        self.assertEqual(single.get("MemoryMax"), "2G")
+        self.assertEqual(single.get("MemoryDenyWriteExecute"), "yes")
+        self.assertEqual(single.get("ExecReload"), "/bin/kill -HUP $MAINPID")
+        self.assertEqual(single.get("SystemCallErrorNumber"), "EPERM")
+        # The README gives the same defaults, for the operator who raises them.
+        with open(os.path.join(kolt.source_dir(), "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        for line in ("TasksMax=256", "MemoryMax=2G", "MemoryDenyWriteExecute=yes"):
+            self.assertTrue("`%s`" % line in readme, line)
+
+        checked = os.path.join(self.stage, "koltserver.service")
+        with open(checked, "w", encoding="utf-8") as f:
+            f.write(unit.replace("ExecStart=" + HOME, "ExecStart=" + self.home))
+        run("systemd-analyze", "verify", checked)
+        review = json.loads(run("systemd-analyze", "security", "--offline=yes", "--json=short",
+                                "--no-pager", checked).stdout)
+        passed = {item["json_field"]: item["set"] for item in review}
+        for field in ("SystemCallFilter_privileged", "SystemCallFilter_resources",
+                      "MemoryDenyWriteExecute", "SystemCallArchitectures"):
+            self.assertTrue(passed.get(field), field)
+
+        allowed = allowed_syscalls(unit)
+        # glibc's setrlimit is prlimit64: raising the descriptor limit at start needs that call
+        # and no other of @resources.
+        self.assertIn("prlimit64", allowed)
+        self.assertIn("getrlimit", allowed)
+        for group in ("@privileged", "@resources"):
+            self.assertEqual(syscall_group(group) & allowed, set(), group)
 
     def test_logrotate_rotates_the_log_folder(self):
         with open(self.staged(LOGROTATE), encoding="utf-8") as f:
