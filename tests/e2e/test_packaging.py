@@ -235,5 +235,177 @@ class DebianPackageTest(unittest.TestCase):
                 run("sh", "-n", os.path.join(control, script))
 
 
+# Runs the command of argv[1] (JSON) with the descriptor soft limit lowered and the unit's two
+# seccomp rules in force, as systemd applies them: MemoryDenyWriteExecute (no mapping writable
+# and executable at once, no mprotect to executable, no executable shared memory) and the
+# system-call allow list, denied calls failing with EPERM.
+SANDBOX = r"""
+import errno, json, os, resource, sys
+import seccomp
+settings = json.loads(sys.argv[1])
+resource.setrlimit(resource.RLIMIT_NOFILE,
+                   (settings["soft"], resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+PROT_WRITE, PROT_EXEC, SHM_EXEC = 0x2, 0x4, 0o100000
+deny = seccomp.ERRNO(errno.EPERM)
+wx = seccomp.SyscallFilter(defaction=seccomp.ALLOW)
+wx.add_rule(deny, "mmap", seccomp.Arg(2, seccomp.MASKED_EQ, PROT_WRITE | PROT_EXEC,
+                                      PROT_WRITE | PROT_EXEC))
+for name in ("mprotect", "pkey_mprotect"):
+    wx.add_rule(deny, name, seccomp.Arg(2, seccomp.MASKED_EQ, PROT_EXEC, PROT_EXEC))
+wx.add_rule(deny, "shmat", seccomp.Arg(2, seccomp.MASKED_EQ, SHM_EXEC, SHM_EXEC))
+wx.load()
+calls = seccomp.SyscallFilter(defaction=deny)
+for name in settings["allowed"]:
+    try:
+        calls.add_rule(seccomp.ALLOW, name)
+    except (OSError, RuntimeError, ValueError):
+        pass  # a call of another architecture
+calls.load()
+os.execv(settings["command"][0], settings["command"])
+"""
+
+PG = {name: os.environ.get("ZR_PG_" + name, "") for name in ("HOST", "PORT", "USER", "DB",
+                                                              "SOCKET")}
+
+_TRACED = re.compile(r"^\d+ +(?:<\.\.\. )?([a-z0-9_]+)(?:\(| resumed>)")
+
+
+def traced_calls(log, program):
+    """(name, line) of every system call strace saw after program's execve."""
+    calls, started = [], False
+    with open(log, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if not started:
+                started = ('execve("%s"' % program) in line and line.rstrip().endswith("= 0")
+                continue
+            match = _TRACED.match(line)
+            if match:
+                calls.append((match.group(1), line))
+    return calls
+
+
+class SandboxTest(unittest.TestCase):
+    """koltserver serving under the unit's system-call filter and MemoryDenyWriteExecute, with a
+    SQLite, a PostgreSQL and an ODBC service, so that every library it may load is loaded; strace
+    sees every call, also those the filter refuses."""
+
+    def write_ini(self, home):
+        encrypt = run(kolt.koltserver_path(), "--home", home.path, "--encrypt",
+                      input=(PG["USER"] or "zr") + "\n")
+        user = encrypt.stdout.strip().splitlines()[-1]
+        host, port = (PG["HOST"], PG["PORT"]) if PG["HOST"] else ("127.0.0.1", "1")
+        database = PG["DB"] or "zr_test"
+        home.add_library("Zr_Pgs.so")
+        home.add_library("Zr_Odbc.so")
+        sections = {
+            "Publicatie": "Dll=Zr_Publicatie.so\nDriver=SQLite\nDatabase=" + home.database,
+            "Pgs": "Dll=Zr_Pgs.so\nDriver=PGS\nHost=%s\nPort=%s\nDatabase=%s\nUser=%s"
+                   % (host, port, database, user),
+            # psqlODBC finds the test server by its socket folder (see scripts/pg).
+            "Odbc": "Dll=Zr_Odbc.so\nDriver=sql\nOdbcDriver=PostgreSQL Unicode\nHost=%s\n"
+                    "Port=%s\nDatabase=%s\nUser=%s" % (PG["SOCKET"] or host, port, database, user),
+        }
+        lines = ["[KoltServer]", "ListenAddress=127.0.0.1", "Port=%d" % home.port(),
+                 "WebServicesMap=WebServices", "", "[Log]", "Level=2", "Bestand=" + home.log_file,
+                 "", "[WebServices]"] + ["%s=1" % name for name in sections]
+        for name, section in sections.items():
+            lines += ["", "[%s]" % name, "Omschrijving=" + name, section]
+        with open(os.path.join(home.path, "KOLT.INI"), "w") as ini:
+            ini.write("\r\n".join(lines) + "\r\n")
+
+    def test_koltserver_serves_and_raises_its_descriptor_limit_under_the_units_filters(self):
+        unit = unit_template()
+        allowed = allowed_syscalls(unit)
+        tasks_max = int(dict(unit_settings(unit))["TasksMax"])
+        hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+        soft = min(1024, hard // 2)
+        self.assertLess(soft, hard)
+
+        with kolt.KoltHome(log_level=2) as home:
+            self.write_ini(home)
+            trace = os.path.join(home.path, "strace.log")
+            program = kolt.koltserver_path()
+            settings = json.dumps({"soft": soft, "allowed": sorted(allowed),
+                                   "command": [program, "--home", home.path]})
+            with open(os.path.join(home.path, "koltserver.err"), "wb") as stderr:
+                tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", trace, sys.executable,
+                                           "-c", SANDBOX, settings],
+                                          stdout=subprocess.DEVNULL, stderr=stderr)
+            pid = None
+            try:
+                pid = self.wait_for_listening(tracer, home.port())
+                server = kolt.KoltServer(home)
+                self.assertEqual(kolt.processing_code(server.lijst("2009-01-01", "2009-01-31")),
+                                 "0")
+                with concurrent.futures.ThreadPoolExecutor(30) as pool:
+                    documents = list(pool.map(lambda _: server.lijst("2009-01-01", "2009-12-31"),
+                                              range(30)))
+                self.assertEqual({kolt.processing_code(d) for d in documents}, {"0"})
+                health = {path: server.get(path).status
+                          for path in ("/health", "/Zr_Pgs/health", "/Zr_Odbc/health")}
+                threads = len(os.listdir("/proc/%d/task" % pid))
+                with open("/proc/%d/maps" % pid) as f:
+                    maps = f.read()
+            finally:
+                if pid is not None:
+                    os.kill(pid, signal.SIGTERM)
+                try:
+                    tracer.wait(60)
+                except subprocess.TimeoutExpired:
+                    tracer.kill()
+                    tracer.wait()
+            with open(os.path.join(home.path, "koltserver.err"), encoding="utf-8",
+                      errors="replace") as f:
+                errors = f.read()
+            self.assertEqual(tracer.returncode, 0, errors[-2000:])
+            self.assertIn("file descriptor limit %d," % hard, errors)
+
+            self.assertEqual(health["/health"], 200)
+            if PG["HOST"]:
+                self.assertEqual(health, {"/health": 200, "/Zr_Pgs/health": 200,
+                                          "/Zr_Odbc/health": 200}, errors[-2000:])
+            for library in ("libstdc++.so", "libsqlite3.so", "libpq.so", "libodbc.so",
+                            "psqlodbcw.so", "libproj.so"):
+                self.assertIn(library, maps)
+            # The service and its drivers start a few dozen threads, far from the unit's bound.
+            self.assertLessEqual(threads, tasks_max // 4)
+
+            calls = traced_calls(trace, program)
+            self.assertGreater(len(calls), 1000)
+            refused = {name for name, _ in calls} - allowed
+            # SQLite gives a new journal the database's owner only when it runs as root, which
+            # the unit never does.
+            if os.geteuid() == 0:
+                refused.discard("fchown")
+            self.assertEqual(refused, set())
+            # Nothing asked for memory that MemoryDenyWriteExecute refuses.
+            for name, line in calls:
+                protection = re.search(r"PROT_[A-Z_|]+", line)
+                flags = protection.group(0).split("|") if protection else []
+                if name == "mmap":
+                    self.assertFalse("PROT_WRITE" in flags and "PROT_EXEC" in flags, line)
+                elif name in ("mprotect", "pkey_mprotect"):
+                    self.assertNotIn("PROT_EXEC", flags, line)
+            raised = [line for name, line in calls
+                      if name == "prlimit64" and "RLIMIT_NOFILE, {rlim_cur=" in line]
+            self.assertTrue(raised and raised[0].rstrip().endswith("= 0"), raised)
+
+    def wait_for_listening(self, tracer, port):
+        """The traced koltserver's process id, once it accepts connections."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if tracer.poll() is not None:
+                self.fail("koltserver under the filters ended with %d" % tracer.returncode)
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+                    break
+            except OSError:
+                time.sleep(0.1)
+        else:
+            self.fail("koltserver under the filters did not listen")
+        with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+            return int(f.read().split()[0])
+
+
 if __name__ == "__main__":
     unittest.main()
