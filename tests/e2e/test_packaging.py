@@ -407,5 +407,115 @@ class SandboxTest(unittest.TestCase):
             return int(f.read().split()[0])
 
 
+# Runs a command in a mount namespace of its own in which /etc, /opt, /var/log, /var/lib and the
+# systemd unit folder are copies under $1: dpkg and the package's scripts work there on real
+# files with the real adduser and deluser, and nothing of this machine changes. A tmpfs over /run
+# hides a running systemd, so the scripts reload none.
+NAMESPACE = r"""
+set -eu
+root=$1; shift
+mount -t tmpfs zr-run /run
+for folder in etc opt var/log var/lib usr/lib/systemd/system; do
+  mount --bind "$root/$folder" "/$folder"
+done
+exec "$@"
+"""
+
+
+def can_unshare():
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return False
+    return subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode == 0
+
+
+@unittest.skipUnless(can_unshare(), "needs root and a mount namespace")
+class PurgeTest(unittest.TestCase):
+    """The package installed, removed and purged by dpkg in a mount namespace (see NAMESPACE):
+    a purge takes away the user, the group, the log folder and the conffiles, and keeps a state
+    folder that holds a database."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="zr-purge-")
+        out = os.path.join(cls.work, "package")
+        run("cpack", "-G", "DEB", "--config", os.path.join(build_dir(), "CPackConfig.cmake"),
+            "-B", out)
+        cls.package = [os.path.join(out, name) for name in os.listdir(out)
+                       if name.endswith(".deb")][0]
+        cls.root = os.path.join(cls.work, "root")
+        for folder in ("etc", "opt", "var/log", "var/lib", "usr/lib/systemd"):
+            os.makedirs(os.path.join(cls.root, folder), exist_ok=True)
+        os.rmdir(os.path.join(cls.root, "etc"))
+        run("cp", "-a", "/etc", os.path.join(cls.root, "etc"))
+        run("cp", "-a", "/var/lib/dpkg", os.path.join(cls.root, "var/lib/dpkg"))
+        run("cp", "-a", "/usr/lib/systemd/system", os.path.join(cls.root, "usr/lib/systemd"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def inside(self, *command):
+        return run("unshare", "--mount", "--propagation", "private", "sh", "-c", NAMESPACE,
+                   "namespace", self.root, *command)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def account(self, database, name):
+        with open(self.path("etc/" + database), encoding="utf-8") as f:
+            return [line for line in f if line.startswith(name + ":")]
+
+    def test_purge_removes_what_the_package_made_and_keeps_a_state_folder_with_a_database(self):
+        if subprocess.run(["getent", "passwd", "koltserver"], capture_output=True).returncode == 0:
+            self.skipTest("this machine has a koltserver user of its own")
+        state = self.path("var/lib/koltserver")
+        logs = self.path("var/log/koltserver")
+        made = ("opt/koltserver/KOLT.INI", "etc/logrotate.d/koltserver",
+                "usr/lib/systemd/system/koltserver.service")
+
+        self.inside("dpkg", "--install", self.package)
+        self.assertEqual(len(self.account("passwd", "koltserver")), 1)
+        self.assertEqual(len(self.account("group", "koltserver")), 1)
+        self.assertTrue(os.path.isdir(logs))
+        for relative in made:
+            self.assertTrue(os.path.isfile(self.path(relative)), relative)
+        # What a running service leaves: its log, and the SQLite database an operator put into
+        # the state folder systemd made.
+        with open(os.path.join(logs, "Zr_Publicatie.log"), "w") as f:
+            f.write("12:00:00 ! Created New Log File\r\n")
+        os.makedirs(state)
+        with open(os.path.join(state, "zaro.db"), "w") as f:
+            f.write("database")
+
+        removed = self.inside("dpkg", "--remove", "koltserver")
+        self.assertNotIn("/var/lib/koltserver", removed.stdout)
+        self.assertEqual(len(self.account("passwd", "koltserver")), 1)
+        self.assertTrue(os.path.isfile(os.path.join(logs, "Zr_Publicatie.log")))
+        self.assertTrue(os.path.isfile(self.path("opt/koltserver/KOLT.INI")))
+
+        purged = self.inside("dpkg", "--purge", "koltserver")
+        self.assertIn("koltserver: /var/lib/koltserver is kept", purged.stdout)
+        self.assertEqual(self.account("passwd", "koltserver"), [])
+        self.assertEqual(self.account("group", "koltserver"), [])
+        self.assertEqual(self.account("shadow", "koltserver"), [])
+        self.assertFalse(os.path.exists(logs))
+        for relative in made:
+            self.assertFalse(os.path.exists(self.path(relative)), relative)
+        self.assertFalse(os.path.exists(self.path("opt/koltserver")))
+        with open(os.path.join(state, "zaro.db")) as f:
+            self.assertEqual(f.read(), "database")
+
+        # An empty state folder is the package's own leftover: it goes without a word.
+        os.remove(os.path.join(state, "zaro.db"))
+        self.inside("dpkg", "--install", self.package)
+        purged = self.inside("dpkg", "--purge", "koltserver")
+        self.assertNotIn("/var/lib/koltserver", purged.stdout)
+        self.assertFalse(os.path.exists(state))
+        self.assertEqual(self.account("passwd", "koltserver"), [])
+        # This machine's own accounts were never touched.
+        self.assertNotEqual(
+            subprocess.run(["getent", "passwd", "koltserver"], capture_output=True).returncode, 0)
+
+
 if __name__ == "__main__":
     unittest.main()
