@@ -270,17 +270,18 @@ PG = {name: os.environ.get("ZR_PG_" + name, "") for name in ("HOST", "PORT", "US
 _TRACED = re.compile(r"^\d+ +(?:<\.\.\. )?([a-z0-9_]+)(?:\(| resumed>)")
 
 
-def traced_calls(log, program):
-    """(name, line) of every system call strace saw after program's execve."""
-    calls, started = [], False
+def traced_calls(log):
+    """(name, line) of every system call strace saw after the last execve, the sandbox's of
+    koltserver (which runs no other program)."""
     with open(log, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            if not started:
-                started = ('execve("%s"' % program) in line and line.rstrip().endswith("= 0")
-                continue
-            match = _TRACED.match(line)
-            if match:
-                calls.append((match.group(1), line))
+        lines = f.readlines()
+    started = max(i for i, line in enumerate(lines)
+                  if " execve(" in line and line.rstrip().endswith("= 0"))
+    calls = []
+    for line in lines[started + 1:]:
+        match = _TRACED.match(line)
+        if match:
+            calls.append((match.group(1), line))
     return calls
 
 
@@ -333,7 +334,8 @@ class SandboxTest(unittest.TestCase):
                                           stdout=subprocess.DEVNULL, stderr=stderr)
             pid = None
             try:
-                pid = self.wait_for_listening(tracer, home.port())
+                pid = self.traced_child(tracer)
+                self.wait_for_listening(tracer, home.port())
                 server = kolt.KoltServer(home)
                 self.assertEqual(kolt.processing_code(server.lijst("2009-01-01", "2009-01-31")),
                                  "0")
@@ -370,7 +372,7 @@ class SandboxTest(unittest.TestCase):
             # The service and its drivers start a few dozen threads, far from the unit's bound.
             self.assertLessEqual(threads, tasks_max // 4)
 
-            calls = traced_calls(trace, program)
+            calls = traced_calls(trace)
             self.assertGreater(len(calls), 1000)
             refused = {name for name, _ in calls} - allowed
             # SQLite gives a new journal the database's owner only when it runs as root, which
@@ -390,21 +392,30 @@ class SandboxTest(unittest.TestCase):
                       if name == "prlimit64" and "RLIMIT_NOFILE, {rlim_cur=" in line]
             self.assertTrue(raised and raised[0].rstrip().endswith("= 0"), raised)
 
+    def traced_child(self, tracer):
+        """The process id of the sandbox strace started, which becomes koltserver."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+                children = f.read().split()
+            if children:
+                return int(children[0])
+            if tracer.poll() is not None:
+                self.fail("strace ended with %d" % tracer.returncode)
+            time.sleep(0.05)
+        self.fail("strace started nothing")
+
     def wait_for_listening(self, tracer, port):
-        """The traced koltserver's process id, once it accepts connections."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             if tracer.poll() is not None:
                 self.fail("koltserver under the filters ended with %d" % tracer.returncode)
             try:
                 with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                    break
+                    return
             except OSError:
                 time.sleep(0.1)
-        else:
-            self.fail("koltserver under the filters did not listen")
-        with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
-            return int(f.read().split()[0])
+        self.fail("koltserver under the filters did not listen")
 
 
 # Runs a command in a mount namespace of its own in which /etc, /opt, /var/log, /var/lib and the
