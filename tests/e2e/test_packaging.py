@@ -267,6 +267,14 @@ os.execv(settings["command"][0], settings["command"])
 PG = {name: os.environ.get("ZR_PG_" + name, "") for name in ("HOST", "PORT", "USER", "DB",
                                                               "SOCKET")}
 
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
 _TRACED = re.compile(r"^\d+ +(?:<\.\.\. )?([a-z0-9_]+)(?:\(| resumed>)")
 
 
@@ -334,7 +342,7 @@ class SandboxTest(unittest.TestCase):
                                           stdout=subprocess.DEVNULL, stderr=stderr)
             pid = None
             try:
-                pid = self.traced_child(tracer)
+                pid = self.traced_child(tracer, program)
                 self.wait_for_listening(tracer, home.port())
                 server = kolt.KoltServer(home)
                 self.assertEqual(kolt.processing_code(server.lijst("2009-01-01", "2009-01-31")),
@@ -349,8 +357,11 @@ class SandboxTest(unittest.TestCase):
                 with open("/proc/%d/maps" % pid) as f:
                     maps = f.read()
             finally:
-                if pid is not None:
-                    os.kill(pid, signal.SIGTERM)
+                for process in [pid] if pid is not None else children(tracer.pid):
+                    try:
+                        os.kill(process, signal.SIGTERM)
+                    except ProcessLookupError:
+                        pass
                 try:
                     tracer.wait(60)
                 except subprocess.TimeoutExpired:
@@ -392,18 +403,20 @@ class SandboxTest(unittest.TestCase):
                       if name == "prlimit64" and "RLIMIT_NOFILE, {rlim_cur=" in line]
             self.assertTrue(raised and raised[0].rstrip().endswith("= 0"), raised)
 
-    def traced_child(self, tracer):
-        """The process id of the sandbox strace started, which becomes koltserver."""
+    def traced_child(self, tracer, program):
+        """The process id of koltserver under strace (strace starts probes of its own first)."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
-                children = f.read().split()
-            if children:
-                return int(children[0])
+            for child in children(tracer.pid):
+                try:
+                    if os.path.realpath("/proc/%d/exe" % child) == os.path.realpath(program):
+                        return child
+                except OSError:
+                    pass
             if tracer.poll() is not None:
                 self.fail("strace ended with %d" % tracer.returncode)
             time.sleep(0.05)
-        self.fail("strace started nothing")
+        self.fail("strace did not start koltserver")
 
     def wait_for_listening(self, tracer, port):
         deadline = time.monotonic() + 60
