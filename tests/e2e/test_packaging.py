@@ -88,6 +88,8 @@ class InstallTest(unittest.TestCase):
                            ("ReadWritePaths", "/var/log/koltserver"),
                            ("CapabilityBoundingSet", ""), ("AmbientCapabilities", "")):
             self.assertEqual(settings.get(key), value, key)
+        # systemctl reload sends the hangup that reads KOLT.INI again.
+        self.assertEqual(settings.get("ExecReload"), "/bin/kill -HUP $MAINPID")
 
     def test_logrotate_rotates_the_log_folder(self):
         with open(self.staged(LOGROTATE), encoding="utf-8") as f:
