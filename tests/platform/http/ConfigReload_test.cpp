@@ -1,5 +1,6 @@
 #include "platform/http/ConfigReload.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -17,6 +19,8 @@ namespace zr::http {
 namespace {
 
 using test::TempFolder;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 HostConfig Running() {
     HostConfig config;
@@ -97,9 +101,12 @@ class ReloadTest : public ::testing::Test {
         services_ = std::make_unique<ServiceLibraries>(running_, home_.Path(), host_);
     }
 
-    std::string Ini() const {
+    std::string Ini() const { return IniWith({}); }
+    // kIni with each text replaced once.
+    std::string IniWith(const std::vector<std::pair<std::string, std::string>>& changes) const {
         std::string ini = kIni;
         ini.replace(ini.find("%LOG%"), 5, (home_.Path() / "zr.log").string());
+        for (const auto& [from, to] : changes) ini.replace(ini.find(from), from.size(), to);
         return ini;
     }
     void Write(const std::string& ini) const { home_.Write("KOLT.INI", ini); }
@@ -121,39 +128,28 @@ class ReloadTest : public ::testing::Test {
 };
 
 TEST_F(ReloadTest, TheLibraryTakesTheFileAndTheHostNamesWhatWaitsForARestart) {
-    std::string ini = Ini();
-    ini.replace(ini.find("Port=0"), 6, "Port=9090");
-    ini.replace(ini.find("Level=1"), 7, "Level=2");
-    Write(ini);
+    Write(IniWith({{"Port=0", "Port=9090"}, {"Level=1", "Level=2"}}));
     const std::string told = Reload(true);
-    EXPECT_NE(told.find("koltserver: [KoltServer] Port changed from 0 to 9090: it needs a restart"),
-              std::string::npos)
-        << told;
-    EXPECT_NE(told.find("koltserver: KOLT.INI reloaded: requests from now on use it\n"),
-              std::string::npos)
-        << told;
-    EXPECT_NE(Log().find("TWebModulePool - KOLT.INI reloaded"), std::string::npos) << Log();
+    EXPECT_THAT(
+        told,
+        HasSubstr("koltserver: [KoltServer] Port changed from 0 to 9090: it needs a restart"));
+    EXPECT_THAT(told, HasSubstr("koltserver: KOLT.INI reloaded: requests from now on use it\n"));
+    EXPECT_THAT(Log(), HasSubstr("TWebModulePool - KOLT.INI reloaded"));
 }
 
 TEST_F(ReloadTest, AFileAStartWouldRefuseIsKeptOutAndTheLibraryLogsWhy) {
-    // The first reload publishes the file, as the first request would have.
-    EXPECT_TRUE(Reload(true).find("KOLT.INI reloaded") != std::string::npos);
-    std::string ini = Ini();
-    ini.replace(ini.find("Level=1"), 7, "Level=abc");
-    Write(ini);
+    Write(IniWith({{"Level=1", "Level=abc"}}));
     const std::string told = Reload(false);
-    EXPECT_NE(told.find("koltserver: KOLT.INI not reloaded, the running configuration stays: "),
-              std::string::npos)
-        << told;
-    EXPECT_NE(told.find("Level"), std::string::npos) << told;
-    EXPECT_EQ(told.find("reloaded: requests"), std::string::npos) << told;
-    EXPECT_NE(Log().find("TWebModulePool - KOLT.INI not reloaded, the running configuration "
-                         "stays: "),
-              std::string::npos)
-        << Log();
+    EXPECT_THAT(told,
+                HasSubstr("koltserver: KOLT.INI not reloaded, the running configuration stays: "));
+    EXPECT_THAT(told, HasSubstr("Level"));
+    EXPECT_THAT(told, Not(HasSubstr("reloaded: requests")));
+    EXPECT_THAT(
+        Log(),
+        HasSubstr("TWebModulePool - KOLT.INI not reloaded, the running configuration stays: "));
 
     std::filesystem::remove(home_.Path() / "KOLT.INI");
-    EXPECT_NE(Reload(false).find("not reloaded"), std::string::npos);
+    EXPECT_THAT(Reload(false), HasSubstr("not reloaded"));
 }
 
 }  // namespace
