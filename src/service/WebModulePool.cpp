@@ -17,14 +17,6 @@ constexpr std::string_view kLogSource = "TWebModulePool";
 TWebModulePool::TWebModulePool(WebModuleSettings settings) : settings_(std::move(settings)) {
     // Room for every module up front, so that handing one back never allocates.
     idle_.reserve(kMaxWebModules);
-    // The file as it is at the start runs until a reload, also when it is edited before the
-    // first request; a reload refused before that request is logged in its log.
-    bool ok = false;
-    const auto configuratie = TkvtConfiguratie::Laden(Configuratie::ProgrammaMap(), kKoltIni, ok);
-    if (ok) {
-        Configuratie::Publiceer(configuratie);
-        TktvLog::Instance().SetLog(configuratie->LogBestand, configuratie->LogLevel);
-    }
 }
 
 TWebModulePool::~TWebModulePool() {

@@ -25,8 +25,6 @@ struct HerlaadUitslag {
 // replaces them.
 class TWebModulePool {
   public:
-    // Publishes KOLT.INI, with its log settings, when it keeps a service; otherwise the first
-    // module's creation reports the failed load.
     explicit TWebModulePool(WebModuleSettings settings);
     ~TWebModulePool();  // destroys every module and releases the configuration; no request runs
     TWebModulePool(const TWebModulePool&) = delete;

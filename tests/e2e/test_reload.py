@@ -120,6 +120,7 @@ class ReloadTest(unittest.TestCase):
 
     def test_a_kolt_ini_that_does_not_load_is_kept_out_and_said_so(self):
         good = self.ini()
+        self.assertEqual(self.lijst_code(), "0")  # the first request reads the file
         cases = (
             ("a Level that is no integer", good.replace("Level=1", "Level=abc"), "Level"),
             ("no service switched on", good.replace("Publicatie=1", "Publicatie=0"),

@@ -138,6 +138,8 @@ TEST_F(ReloadTest, TheLibraryTakesTheFileAndTheHostNamesWhatWaitsForARestart) {
 }
 
 TEST_F(ReloadTest, AFileAStartWouldRefuseIsKeptOutAndTheLibraryLogsWhy) {
+    // Without a request yet, the first reload publishes the file, as that request would.
+    EXPECT_THAT(Reload(true), HasSubstr("KOLT.INI reloaded"));
     Write(IniWith({{"Level=1", "Level=abc"}}));
     const std::string told = Reload(false);
     EXPECT_THAT(told,
