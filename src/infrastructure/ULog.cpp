@@ -62,6 +62,22 @@ TktvLog& TktvLog::Instance() {
 
 void TktvLog::SetLog(const std::string& fileName, int level) {
     const std::lock_guard guard(lock_);
+    SetLogLocked(fileName, level);
+}
+
+void TktvLog::Herlaad(const std::string& fileName, int level) {
+    const std::lock_guard guard(lock_);
+    if (logFile_ && logFile_->FileName() != fileName) {
+        // Whoever reads the old file learns where the lines went.
+        WriteLocked(1, "TktvLog",
+                    level == 0 ? std::string("KOLT.INI reloaded: logging is off")
+                               : "KOLT.INI reloaded: the log goes on in " + fileName);
+        logFile_.reset();
+    }
+    SetLogLocked(fileName, level);
+}
+
+void TktvLog::SetLogLocked(const std::string& fileName, int level) {
     level_ = level;
     if (level == 0) return;
     std::error_code ec;

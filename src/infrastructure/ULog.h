@@ -33,6 +33,9 @@ class TktvLog {
     // standard error. The first call that switches logging on opens the file and writes the two
     // opening lines; later calls only change the level.
     void SetLog(const std::string& fileName, int level);
+    // SetLog for a reloaded KOLT.INI, which may name another file: the open file then gets a last
+    // line naming the new one, and the new file the opening lines.
+    void Herlaad(const std::string& fileName, int level);
 
     // Writes "source - text" when level <= the current level. Never throws for the file.
     void Log(int level, std::string_view source, std::string_view text);
@@ -56,6 +59,7 @@ class TktvLog {
 
   private:
     TktvLog() = default;
+    void SetLogLocked(const std::string& fileName, int level);                    // lock held
     void WriteLocked(int level, std::string_view source, std::string_view text);  // lock held
     void ReportLocked(const std::string& problem);                                // lock held
     mutable std::mutex lock_;

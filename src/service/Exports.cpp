@@ -220,7 +220,7 @@ ZR_EXPORT int kolt_handle_request(const KoltRequest* request, const KoltResponse
 
 ZR_EXPORT void kolt_extension_terminate(void) {
     try {
-        // The web modules go first (each releases the configuration), then the log closes.
+        // The web modules go first (with the last the configuration), then the log closes.
         gLibrary.reset();
         // Pooled connections close while the database libraries are surely still loaded.
         zr::SluitConnectiePool();
@@ -273,6 +273,20 @@ ZR_EXPORT size_t kolt_metrics(char* out, size_t out_size) {
     } catch (...) {
         if (out && out_size > 0) out[0] = '\0';
         return 0;
+    }
+}
+
+ZR_EXPORT int kolt_reload(const char* refusal, void (*line)(void* context, const char* text),
+                          void* context) {
+    try {
+        if (!gLibrary) return -1;
+        const zr::HerlaadUitslag uitslag = gLibrary->pool->Herlaad(Text(refusal));
+        for (const std::string& melding : uitslag.meldingen) {
+            if (line) line(context, melding.c_str());
+        }
+        return uitslag.geladen ? 0 : 1;
+    } catch (...) {
+        return -1;
     }
 }
 

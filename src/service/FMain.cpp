@@ -44,11 +44,16 @@ TWebModule1::~TWebModule1() {
 }
 
 void TWebModule1::WebModuleCreate() {
-    bool ok = false;
-    // A failed load stays the process-wide configuration: later workers then report that no
-    // service is configured instead of loading it again.
-    const auto configuratie = TkvtConfiguratie::Laden(Configuratie::ProgrammaMap(), kKoltIni, ok);
-    Configuratie::Publiceer(configuratie);
+    // A module made while a configuration runs takes it: KOLT.INI is read again only by a reload,
+    // so that a file being edited reaches no request before the operator asks for it.
+    auto configuratie = Configuratie::Huidige();
+    bool ok = configuratie && !configuratie->Services.empty();
+    if (!ok) {
+        // A failed load stays the process-wide configuration: later workers then report that no
+        // service is configured instead of loading it again.
+        configuratie = TkvtConfiguratie::Laden(Configuratie::ProgrammaMap(), kKoltIni, ok);
+        Configuratie::Publiceer(configuratie);
+    }
     if (!ok) {
         if (settings_.requestTerminate) {
             settings_.requestTerminate(std::string(kKoltIni) + " in " +
@@ -66,7 +71,8 @@ void TWebModule1::WebModuleCreate() {
 }
 
 void TWebModule1::WebModuleDestroy() {
-    Configuratie::Vrijgeven();
+    // The configuration stays published: a reload replaces modules while others serve, and the
+    // pool releases it when the last module goes.
 }
 
 void TWebModule1::WebModuleBeforeDispatch(const WebRequest& request) {

@@ -107,16 +107,25 @@ HealthStatus THealthCheck::Check() {
     }
     running_ = true;
     runningSince_ = now;
+    const std::uint64_t vergeten = vergeten_;
     lock.unlock();
     HealthStatus status = Run();
     lock.lock();
     LogChange(status);
+    // Waiting checks take this result either way; only one still current is kept for later.
     last_ = status;
     last_->database = {};
-    lastAt_ = std::chrono::steady_clock::now();
+    lastAt_ = vergeten == vergeten_ ? std::chrono::steady_clock::now()
+                                    : std::chrono::steady_clock::time_point{};
     running_ = false;
     done_.notify_all();
     return status;
+}
+
+void THealthCheck::Vergeet() {
+    const std::lock_guard lock(mutex_);
+    ++vergeten_;
+    lastAt_ = {};
 }
 
 HealthStatus THealthCheck::Run() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ class THealthCheck {
     // Thread-safe; never throws for the probe's failures. A probe slower than answerWithin
     // counts as a failure.
     HealthStatus Check();
+    // Lets the next check ask the database instead of answering the kept result, and keeps no
+    // result of a check under way (it may have asked the database of a configuration before).
+    void Vergeet();
 
     // The JSON body of an answer: {"status":"ok",...}.
     static std::string Json(const HealthStatus& status);
@@ -60,6 +64,7 @@ class THealthCheck {
     std::chrono::steady_clock::time_point runningSince_{};
     std::optional<HealthStatus> last_;
     std::chrono::steady_clock::time_point lastAt_{};
+    std::uint64_t vergeten_ = 0;  // counts Vergeet calls
 };
 
 // The probe of this library's database: the service KOLT.INI configures for dllNaam, one kept

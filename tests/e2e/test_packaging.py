@@ -149,6 +149,8 @@ class InstallTest(unittest.TestCase):
                            ("ReadWritePaths", "/var/log/koltserver"),
                            ("CapabilityBoundingSet", ""), ("AmbientCapabilities", "")):
             self.assertEqual(settings.get(key), value, key)
+        # systemctl reload sends the hangup that reads KOLT.INI again.
+        self.assertEqual(settings.get("ExecReload"), "/bin/kill -HUP $MAINPID")
 
     def test_the_unit_bounds_tasks_and_memory_and_keeps_privileged_calls_and_wx_memory_out(self):
         with open(self.staged(UNIT), encoding="utf-8") as f:

@@ -108,6 +108,31 @@ TEST_F(Log, LaterSetLogKeepsTheFirstFile) {
     EXPECT_EQ(Inhoud().back(), "S - regel");
 }
 
+TEST_F(Log, AReloadChangesTheLevelAndMovesTheLogToAnotherFile) {
+    log_.SetLog(Bestand(), 1);
+    log_.Herlaad(Bestand(), 3);  // the same file: only the level changes
+    log_.Log(3, "S", "drie");
+    const std::string tweede = (map_.Path() / "ander.log").string();
+    log_.Herlaad(tweede, 2);
+    log_.Log(2, "S", "twee");
+    log_.SetLog(Bestand(), 2);  // a call of the earlier configuration keeps the new file
+    log_.Log(2, "S", "nog twee");
+    const std::vector<std::string> eerste = Inhoud();
+    ASSERT_EQ(eerste.size(), 6u);
+    EXPECT_EQ(eerste[4], "S - drie");
+    EXPECT_EQ(eerste[5], "TktvLog - KOLT.INI reloaded: the log goes on in " + tweede);
+    EXPECT_EQ(Regels(map_.Lees("ander.log")),
+              (std::vector<std::string>{"Created New Log File", "Datum " + VandaagAlsTekst(),
+                                        "TktvLog - DEBUGGER ON " + VandaagAlsTekst(), "TktvLog - ",
+                                        "S - twee", "S - nog twee"}));
+
+    log_.Herlaad(Bestand(), 0);
+    log_.Log(1, "S", "uit");
+    EXPECT_EQ(Regels(map_.Lees("ander.log")).back(), "TktvLog - KOLT.INI reloaded: logging is off");
+    EXPECT_EQ(Inhoud().size(), 6u);
+    EXPECT_EQ(log_.Level(), 0);
+}
+
 TEST_F(Log, DeletedFileIsCreatedAgain) {
     log_.SetLog(Bestand(), 3);
     std::filesystem::remove(Bestand());

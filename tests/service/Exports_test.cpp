@@ -221,8 +221,11 @@ TEST_F(ExportsTest, ReportsWhatEachCallMetOfItsDatabase) {
     terminate_();
 }
 
-TEST_F(ExportsTest, BeforeInitTheLibraryAnswers500) {
+TEST_F(ExportsTest, BeforeInitTheLibraryAnswers500AndCannotReload) {
     EXPECT_EQ(Call("GET", "/").status, 500);
+    int (*reload)(const char*, void (*)(void*, const char*), void*) = nullptr;
+    Resolve(reload, "kolt_reload");
+    EXPECT_EQ(reload(nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(ExportsTest, SpeaksVersionTwoAndTellsListCallsAsHeavy) {

@@ -89,6 +89,33 @@ TEST(HealthCheck, OnlyTheCheckThatRanTheProbeTellsWhatItMetOfTheDatabase) {
     EXPECT_EQ(late.database.bereikbaar, true);
 }
 
+TEST(HealthCheck, AfterVergeetTheNextCheckAsksAgainAndACheckUnderWayIsNotKept) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> probes{0};
+    THealthCheck check(
+        [&] {
+            if (++probes == 3) released.wait();
+            return HealthStatus{true, "", "", {}};
+        },
+        kQuick);
+    check.Check();
+    check.Check();
+    EXPECT_EQ(probes.load(), 1);
+    check.Vergeet();
+    check.Check();
+    EXPECT_EQ(probes.load(), 2);
+
+    check.Vergeet();
+    auto underWay = std::async(std::launch::async, [&] { return check.Check(); });
+    while (probes.load() < 3) std::this_thread::yield();
+    check.Vergeet();  // a reload while the database of the configuration before is asked
+    release.set_value();
+    underWay.get();
+    check.Check();
+    EXPECT_EQ(probes.load(), 4);
+}
+
 TEST(HealthCheck, AProbeThatThrowsIsAFailure) {
     THealthCheck check([]() -> HealthStatus { throw std::runtime_error("driver gone"); }, kQuick);
     const HealthStatus status = check.Check();

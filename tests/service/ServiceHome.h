@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "support/TestWorker.h"
@@ -26,6 +27,7 @@ class ServiceHome {
         }
         if (!serviceSection.empty()) Replace(ini, db.KoltIniSection(), serviceSection);
         home_.SchrijfIni(ini);
+        ini_ = std::move(ini);
     }
 
     const std::filesystem::path& Folder() const { return home_.Folder(); }
@@ -35,6 +37,18 @@ class ServiceHome {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void RemoveIni() const { std::filesystem::remove(Folder() / kKoltIni); }
+    // The KOLT.INI text the constructor wrote.
+    const std::string& Ini() const { return ini_; }
+    // The constructor's KOLT.INI with one text replaced; throws when it lacks the text.
+    std::string IniWith(const std::string& from, const std::string& to) const {
+        std::string ini = ini_;
+        Replace(ini, from, to);
+        return ini;
+    }
+    // Rewrites KOLT.INI as an operator edits it: the published configuration stays.
+    void EditIni(const std::string& text) const {
+        std::ofstream(Folder() / kKoltIni, std::ios::binary | std::ios::trunc) << text;
+    }
     // Stores one text setting of the publication section.
     void Setting(const std::string& item, const std::string& value) const {
         ZetInstelling(db_, kPublicatieSectie, item, "S", value);
@@ -49,6 +63,7 @@ class ServiceHome {
 
     const TestDatabase& db_;
     TestHome home_;
+    std::string ini_;
 };
 
 }  // namespace zr::test

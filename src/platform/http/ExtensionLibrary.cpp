@@ -66,6 +66,7 @@ std::unique_ptr<ExtensionLibrary> ExtensionLibrary::Load(const std::filesystem::
         entries.check = reinterpret_cast<decltype(entries.check)>(dlsym(handle, "kolt_check"));
         entries.metrics =
             reinterpret_cast<decltype(entries.metrics)>(dlsym(handle, "kolt_metrics"));
+        entries.reload = reinterpret_cast<decltype(entries.reload)>(dlsym(handle, "kolt_reload"));
         library = std::make_unique<ExtensionLibrary>(Key{}, path, handle, entries);
     } catch (...) {
         dlclose(handle);
@@ -240,6 +241,23 @@ std::optional<bool> ExtensionLibrary::Check(
         }
     } context{line};
     return entries_.check(home.c_str(), &Context::Line, &context) == 0;
+}
+
+std::optional<bool> ExtensionLibrary::Reload(
+    const std::string& refusal, const std::function<void(std::string_view text)>& line) const {
+    if (entries_.reload == nullptr) return std::nullopt;
+    struct Context {
+        const std::function<void(std::string_view)>& line;
+        static void Line(void* context, const char* text) noexcept {
+            try {
+                static_cast<Context*>(context)->line(text != nullptr ? text : "");
+            } catch (...) {
+                // Nothing may cross back into the library.
+            }
+        }
+    } context{line};
+    return entries_.reload(refusal.empty() ? nullptr : refusal.c_str(), &Context::Line, &context) ==
+           0;
 }
 
 std::string ExtensionLibrary::Metrics() const {

@@ -49,6 +49,7 @@ class ExtensionLibrary {
         const char* (*libraryVersion)();  // optional: nullptr when not exported
         int (*check)(const char*, void (*)(void*, int, const char*), void*);  // optional
         size_t (*metrics)(char*, size_t);                                     // optional
+        int (*reload)(const char*, void (*)(void*, const char*), void*);      // optional
     };
     // Only Load makes one; the key keeps the constructor out of other hands.
     class Key {
@@ -80,6 +81,11 @@ class ExtensionLibrary {
         const std::function<void(bool ok, std::string_view text)>& line) const;
     // The library's own lines for GET /metrics; empty when it has none.
     std::string Metrics() const;
+    // Hands the library KOLT.INI anew (see kolt_reload), or with a refusal only its reason;
+    // each of its messages goes to line. nullopt when the library cannot reload, else whether
+    // it took the new configuration.
+    std::optional<bool> Reload(const std::string& refusal,
+                               const std::function<void(std::string_view text)>& line) const;
     // The library's cipher text for plain; throws std::runtime_error when it fails.
     std::string Encrypt(const std::string& plain) const;
 

@@ -14,6 +14,7 @@
 
 #include "platform/http/CheckReport.h"
 #include "platform/http/CommandLine.h"
+#include "platform/http/ConfigReload.h"
 #include "platform/http/DescriptorLimit.h"
 #include "platform/http/ExtensionLibrary.h"
 #include "platform/http/HomeFolder.h"
@@ -108,6 +109,10 @@ int RunHost(const fs::path& home) {
         int exitCode = 0;
         {
             ServiceLibraries services(config, home, host);
+            // KOLT.INI is read again at a hangup for as long as the libraries are loaded.
+            const SignalWatcher::Hangup reload(signals, [&home, &config, &services] {
+                ReloadConfiguration(home, config, services, std::cerr);
+            });
             // A library that could not set itself up asks to stop during its initialisation.
             exitCode = stop.Requested() ? stop.ExitCode() : Serve(config, services, stop);
         }

@@ -128,6 +128,15 @@ int kolt_check(const char* home, void (*line)(void* context, int ok, const char*
    the whole text, so that a caller whose out was too small can ask again. Optional;
    thread-safe. */
 size_t kolt_metrics(char* out, size_t out_size);
+/* Reads KOLT.INI anew for what the library can change while it serves (its log, its service
+   section, its database entry): requests that start afterwards take the new configuration,
+   running ones finish on theirs. refusal NULL asks for the reload; otherwise it is the host's
+   reason for not taking the file, and the library keeps its configuration and only logs the
+   reason. Each message for the operator goes to line (may be NULL). Answers 0 when the new
+   configuration is in place, 1 when the library keeps the running one, -1 when it failed
+   otherwise. Optional: a library without it keeps its configuration until a restart. Called
+   between kolt_extension_init and kolt_extension_terminate while requests run, one at a time. */
+int kolt_reload(const char* refusal, void (*line)(void* context, const char* text), void* context);
 /* Enciphers a credential for KOLT.INI: writes upper-case hex into out; returns its length, or
    -1 when out is too small. */
 int kolt_encrypt(const char* plain, char* out, size_t out_size);

@@ -20,6 +20,7 @@ ServiceLibraries::ServiceLibraries(const HostConfig& config, const std::filesyst
         TerminateAll();
         throw;
     }
+    names_ = names;
     router_ = std::make_unique<Router>(std::move(names));
     dispatcher_ = std::make_unique<ExtensionDispatcher>(*router_, std::move(borrowed));
 }
@@ -28,6 +29,17 @@ std::string ServiceLibraries::Metrics() const {
     std::string text;
     for (const auto& library : libraries_) text += library->Metrics();
     return text;
+}
+
+std::vector<LibraryReload> ServiceLibraries::Reload(const std::string& refusal) const {
+    std::vector<LibraryReload> outcomes;
+    for (std::size_t i = 0; i < libraries_.size(); ++i) {
+        LibraryReload outcome{names_[i], std::nullopt, {}};
+        outcome.taken = libraries_[i]->Reload(
+            refusal, [&outcome](std::string_view text) { outcome.messages.emplace_back(text); });
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
 }
 
 ServiceLibraries::~ServiceLibraries() {

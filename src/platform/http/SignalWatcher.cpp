@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/http/Limits.h"
@@ -51,11 +53,12 @@ struct SignalWatcher::Impl {
                 return;
             }
             if (number == SIGHUP) {
-                // Sent after log rotation: every log line opens its file anew, so a rotated
-                // file is left alone from the next line on and there is nothing to reload.
+                // Also sent after log rotation: every log line opens its file anew, so a rotated
+                // file is left alone from the next line on.
                 std::fprintf(stderr,
                              "%s: hangup signal: the logs are reopened at their next line\n",
                              kServerName);
+                RunHangup();
             } else if (stop.Requested()) {
                 std::fprintf(stderr, "%s: second stop signal, ending at once\n", kServerName);
                 std::_Exit(1);
@@ -66,13 +69,36 @@ struct SignalWatcher::Impl {
         });
     }
 
+    void RunHangup() noexcept {
+        const std::lock_guard guard(hangupLock);
+        if (!hangup || stop.Requested()) return;
+        try {
+            hangup();
+        } catch (...) {
+            // A hangup must never end the server; the handler reports its own failures.
+        }
+    }
+
     StopRequest& stop;
+    std::mutex hangupLock;  // held while the handler runs
+    std::function<void()> hangup;
     net::io_context io;
     net::signal_set signals;
     std::thread thread;
 };
 
 SignalWatcher::SignalWatcher(StopRequest& stop) : impl_(std::make_unique<Impl>(stop)) {}
+
+SignalWatcher::Hangup::Hangup(const SignalWatcher& watcher, std::function<void()> handler)
+    : impl_(*watcher.impl_) {
+    const std::lock_guard guard(impl_.hangupLock);
+    impl_.hangup = std::move(handler);
+}
+
+SignalWatcher::Hangup::~Hangup() {
+    const std::lock_guard guard(impl_.hangupLock);
+    impl_.hangup = nullptr;
+}
 
 SignalWatcher::~SignalWatcher() {
     impl_->io.stop();

@@ -92,13 +92,17 @@ TEST_F(KoltserverTest, FindsItsHomeThroughKoltHome) {
     EXPECT_EQ(server.Wait(20s), 0) << server.Error();
 }
 
-TEST_F(KoltserverTest, AHangupSignalLeavesItServing) {
+TEST_F(KoltserverTest, AHangupSignalReloadsAndLeavesItServing) {
     ChildProcess server({ZR_KOLTSERVER, "--home", home_.Path().string()});
     const unsigned short port = ListeningPort(server);
     ASSERT_NE(port, 0) << server.Error();
+    constexpr std::string_view kReloaded = "KOLT.INI reloaded";
+    std::size_t from = 0;
     for (int i = 0; i < 3; ++i) {
         server.Signal(SIGHUP);
-        ASSERT_TRUE(server.WaitForError("hangup signal", 20s)) << server.Error();
+        ASSERT_TRUE(server.WaitForError("hangup signal", 20s, from)) << server.Error();
+        ASSERT_TRUE(server.WaitForError(kReloaded, 20s, from)) << server.Error();
+        from = server.Error().find(kReloaded, from) + kReloaded.size();
         EXPECT_EQ(Get(port, "/"), 200);
     }
     server.Signal(SIGTERM);
