@@ -7,6 +7,8 @@ Per build and backend (SQLite file, PostgreSQL):
   statements per call, and on PostgreSQL the database's own time per call (the sum of
   pg_stat_statements' total_exec_time over the call's statements) with median / that floor;
   the host's peak resident memory above its idle size after the lists;
+  48 warm week lists over one kept-alive connection: how many stalled (30 ms slower than
+  the same list on a new connection);
   detail: median and 99th percentile of single calls over 300 random cases of all modules, with
   its floor and ratio on PostgreSQL, and the throughput of 25 concurrent clients for ten seconds
   (wrk with a POST script, in its own process; its CPU use is printed);
@@ -279,6 +281,11 @@ def bench_backend(build, backend, host, keys_of, stats, tmp, figures):
         figures[(build.name, backend, f"{label} list ms")] = median
         print(f"| {label} {van}..{tm} (code {code_of(raw)}) | {entries_of(raw)} | {median:.0f} | {runs} | "
               f"{statements} | {floor} | {ratio} |")
+    week = next(p for p in PERIODS if p[0] == "week")
+    kept, fresh, stalls = keepalive_stalls(host, week[1], week[2])
+    figures[(build.name, backend, "kept-alive week lists stalled")] = stalls
+    print(f"\n48 warm week lists over one kept-alive connection: median {kept:.1f} ms against "
+          f"{fresh:.1f} ms on new connections; {stalls} stalled (30 ms or more slower)")
     peak = host.status_kib("VmHWM")
     above = (peak - idle) / 1024
     figures[(build.name, backend, "year list memory above idle MiB")] = above
@@ -330,6 +337,32 @@ def bench_backend(build, backend, host, keys_of, stats, tmp, figures):
               f"{wall:.2f} s wall (median of {rounds} after a warm-up round; at least {ok} of each "
               f"round answered code 0), {host.cpu_seconds() - cpu0:.0f} CPU-s of koltserver in "
               f"all; one alone the same way {single:.2f} s; ratio {wall / single:.1f}×")
+
+
+def keepalive_stalls(host, van, tm, calls=48):
+    """Warm lists of one period over one kept-alive connection, as an ordinary client sends them,
+    against the same list on a new connection each (where the client still acknowledges at once):
+    (kept-alive median ms, new-connection median ms, kept-alive calls 30 ms or more slower than
+    the new-connection median). A streamed answer whose last segment waits for the client's
+    delayed ACK stalls by about 40 ms."""
+    fresh = [timed(lambda: host.fetch("zr_getpublicatie_lijst", PcsDatumVanaf=van,
+                                      PcsDatumTotMet=tm))[0] * 1000 for _ in range(12)]
+    conn = http.client.HTTPConnection("127.0.0.1", host.port, timeout=600)
+    body = envelope("zr_getpublicatie_lijst", PcsDatumVanaf=van, PcsDatumTotMet=tm).encode()
+    headers = soap_headers("zr_getpublicatie_lijst")
+    times = []
+    for i in range(calls + 2):
+        t0 = time.perf_counter()
+        conn.request("POST", SOAP_PATH, body, headers)
+        resp = conn.getresponse()
+        resp.read()
+        if resp.status != 200:
+            raise RuntimeError(f"HTTP {resp.status}")
+        if i >= 2:  # the first two warm the connection
+            times.append((time.perf_counter() - t0) * 1000)
+    conn.close()
+    reference = statistics.median(fresh[2:])
+    return statistics.median(times), reference, sum(1 for t in times if t >= reference + 30)
 
 
 def year_list_fetch(host, tmp):
@@ -451,6 +484,8 @@ def summary(builds, figures):
         ("", "service page / nginx", "≥ 0.5", lambda n, b: n >= 0.5),
         ("SQLite", "year list memory above idle MiB", "≤ 100", lambda n, b: n <= 100),
         ("PostgreSQL", "year list memory above idle MiB", "≤ 100", lambda n, b: n <= 100),
+        ("SQLite", "kept-alive week lists stalled", "none", lambda n, b: n == 0),
+        ("PostgreSQL", "kept-alive week lists stalled", "none", lambda n, b: n == 0),
         ("PostgreSQL", "detail median ms", "", None),
         ("PostgreSQL", "week list ms", "", None),
         ("PostgreSQL", "year list ms", "", None),

@@ -126,6 +126,11 @@ struct HttpServer::Impl {
                     });
                     return;
                 }
+                // A streamed answer ends in a short segment; with Nagle's algorithm on, it waits
+                // for the client's delayed ACK of the previous one (about 40 ms) before it leaves;
+                // a socket that refuses the option is served as it is.
+                boost::system::error_code noDelayError;
+                socket.set_option(tcp::no_delay(true), noDelayError);
                 const std::size_t open = registry.Count();
                 // Out of connections, the one that has waited longest for a header makes room:
                 // a crowd of slow or silent clients then costs only its own oldest members.
