@@ -1,32 +1,33 @@
 #include "platform/soap/InfoPage.h"
 
+#include "platform/soap/PageFiles.h"
 #include "platform/soap/XmlText.h"
+#include "platform/text/PageTemplate.h"
 
 namespace zr::soap {
 
+// The page is assets/service-page.html filled in; every value is escaped where it stands, as
+// text (EscapeText) or, in the link, as an attribute value (EscapeAttribute).
 std::string WriteInfoPage(std::string_view description, std::string_view version,
                           const std::vector<PublishedInterface>& interfaces,
                           std::string_view prefix) {
-    const std::string title = EscapeText(description.empty() ? "Web Services" : description);
     const std::string base = EscapeAttribute(prefix);
-    std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-                      "</title>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p>Version " +
-                      EscapeText(version) +
-                      "</p>\n<table border=\"1\">\n<tr><th>Port type</th><th>Binding</th>"
-                      "<th>Operations</th><th>Endpoint</th><th>WSDL</th></tr>\n";
+    std::string rows;
     for (const PublishedInterface& published : interfaces) {
         const InterfaceInfo& info = *published.info;
         const std::string name = EscapeText(info.name);
-        out += "<tr><td>" + name + "</td><td>" + EscapeText(published.binding) + "</td><td>";
+        rows += "<tr><td>" + name + "</td><td>" + EscapeText(published.binding) + "</td><td>";
         for (std::size_t i = 0; i < info.operations.size(); ++i) {
-            if (i > 0) out += "<br>";
-            out += EscapeText(info.operations[i].name);
+            if (i > 0) rows += "<br>";
+            rows += EscapeText(info.operations[i].name);
         }
-        out += "</td><td>POST " + EscapeText(prefix) + "/soap/" + name + "</td><td><a href=\"" +
-               base + "/wsdl/" + name + "\">WSDL</a></td></tr>\n";
+        rows += "</td><td>POST " + EscapeText(prefix) + "/soap/" + name + "</td><td><a href=\"" +
+                base + "/wsdl/" + name + "\">WSDL</a></td></tr>\n";
     }
-    out += "</table>\n</body>\n</html>\n";
-    return out;
+    return FillTemplate(RequiredFile(InfoPageFile("service-page.html"), "service-page.html"),
+                        {{"title", EscapeText(description.empty() ? "Web Services" : description)},
+                         {"version", EscapeText(version)},
+                         {"interfaces", rows}});
 }
 
 }  // namespace zr::soap

@@ -1,97 +1,115 @@
 #include "platform/soap/Wsdl.h"
 
+#include <pugixml.hpp>
+
+#include <initializer_list>
+
 #include "platform/soap/XmlText.h"
 
 namespace zr::soap {
 
+// The WSDLs are built as pugixml trees and written by IndentedXml, so every name and value is
+// escaped by the one rule of AppendEscaped; their text form (one element a line, two blanks a
+// level, "<x/>" for an empty element) is what clients have always been served.
 namespace {
 
 constexpr std::string_view kSchemaPrefix = "ns1";
 
-// The opening of <definitions>; extraNamespaces are further xmlns attributes, written as given.
-void AppendDefinitions(std::string& out, const InterfaceInfo& info,
-                       std::string_view targetNamespace, std::string_view extraNamespaces) {
-    const std::string tns = EscapeAttribute(targetNamespace);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    out += "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:xs=\"";
-    out += kXsdNs;
-    out += "\" name=\"" + info.name + "service\" targetNamespace=\"" + tns + "\" xmlns:tns=\"" +
-           tns + "\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\"";
-    out += extraNamespaces;
-    out += ">\n";
-}
+struct Attribute {
+    const char* name;
+    std::string value;
+};
 
-// The messages "<operation>Request" and "<operation>Response" with the parts given.
-void AppendMessages(std::string& out, const Operation& operation, std::string_view requestParts,
-                    std::string_view responseParts) {
-    out += "  <message name=\"" + operation.name + "Request\">\n";
-    out += requestParts;
-    out += "  </message>\n";
-    out += "  <message name=\"" + operation.name + "Response\">\n";
-    out += responseParts;
-    out += "  </message>\n";
-}
-
-void AppendPortType(std::string& out, const InterfaceInfo& info) {
-    out += "  <portType name=\"" + info.name + "\">\n";
-    for (const Operation& operation : info.operations) {
-        out += "    <operation name=\"" + operation.name + "\">\n";
-        out += "      <input message=\"tns:" + operation.name + "Request\"/>\n";
-        out += "      <output message=\"tns:" + operation.name + "Response\"/>\n";
-        out += "    </operation>\n";
+// Sets an attribute's value. The tree holds C strings, where a NUL would end the value, so it
+// becomes U+FFFD here, as the writer makes of every other control character.
+void SetValue(pugi::xml_node element, const Attribute& attribute) {
+    std::string value = attribute.value;
+    for (std::size_t nul; (nul = value.find('\0')) != std::string::npos;) {
+        value.replace(nul, 1, "\xEF\xBF\xBD");
     }
-    out += "  </portType>\n";
+    element.append_attribute(attribute.name).set_value(value.c_str());
 }
 
-// The binding of every operation in one style; body is the soap:body of input and output.
-void AppendBinding(std::string& out, const InterfaceInfo& info, std::string_view style,
-                   std::string_view body) {
-    out += "  <binding name=\"" + info.name + "binding\" type=\"tns:" + info.name + "\">\n";
-    out += "    <soap:binding style=\"";
-    out += style;
-    out += "\" transport=\"http://schemas.xmlsoap.org/soap/http\"/>\n";
+// Appends the element `name` with its attributes, in the order given, to `parent`.
+pugi::xml_node Add(pugi::xml_node parent, const char* name,
+                   std::initializer_list<Attribute> attributes) {
+    pugi::xml_node element = parent.append_child(name);
+    for (const Attribute& attribute : attributes) SetValue(element, attribute);
+    return element;
+}
+
+// The document with its declaration and <definitions>; extraNamespaces are further xmlns
+// attributes, after the common ones.
+pugi::xml_node AddDefinitions(pugi::xml_document& document, const InterfaceInfo& info,
+                              std::string_view targetNamespace,
+                              std::initializer_list<Attribute> extraNamespaces) {
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value("utf-8");
+    const std::string tns(targetNamespace);
+    pugi::xml_node definitions = Add(document, "definitions",
+                                     {{"xmlns", "http://schemas.xmlsoap.org/wsdl/"},
+                                      {"xmlns:xs", kXsdNs},
+                                      {"name", info.name + "service"},
+                                      {"targetNamespace", tns},
+                                      {"xmlns:tns", tns},
+                                      {"xmlns:soap", "http://schemas.xmlsoap.org/wsdl/soap/"}});
+    for (const Attribute& attribute : extraNamespaces) SetValue(definitions, attribute);
+    return definitions;
+}
+
+// The messages "<operation>Request" and "<operation>Response"; each gets its parts from
+// `addParts(message, response)`.
+template <class AddParts>
+void AddMessages(pugi::xml_node definitions, const Operation& operation, AddParts addParts) {
+    addParts(Add(definitions, "message", {{"name", operation.name + "Request"}}), false);
+    addParts(Add(definitions, "message", {{"name", operation.name + "Response"}}), true);
+}
+
+void AddPortType(pugi::xml_node definitions, const InterfaceInfo& info) {
+    pugi::xml_node portType = Add(definitions, "portType", {{"name", info.name}});
     for (const Operation& operation : info.operations) {
-        out += "    <operation name=\"" + operation.name + "\">\n";
-        out += "      <soap:operation soapAction=\"" + EscapeAttribute(info.SoapAction(operation)) +
-               "\" style=\"";
-        out += style;
-        out += "\"/>\n";
+        pugi::xml_node node = Add(portType, "operation", {{"name", operation.name}});
+        Add(node, "input", {{"message", "tns:" + operation.name + "Request"}});
+        Add(node, "output", {{"message", "tns:" + operation.name + "Response"}});
+    }
+}
+
+// The binding of every operation in one style; `body` gives the attributes of the soap:body of
+// input and output.
+void AddBinding(pugi::xml_node definitions, const InterfaceInfo& info, const char* style,
+                std::initializer_list<Attribute> body) {
+    pugi::xml_node binding = Add(definitions, "binding",
+                                 {{"name", info.name + "binding"}, {"type", "tns:" + info.name}});
+    Add(binding, "soap:binding",
+        {{"style", style}, {"transport", "http://schemas.xmlsoap.org/soap/http"}});
+    for (const Operation& operation : info.operations) {
+        pugi::xml_node node = Add(binding, "operation", {{"name", operation.name}});
+        Add(node, "soap:operation", {{"soapAction", info.SoapAction(operation)}, {"style", style}});
         // WSDL 1.1 names the messages in the port type only; here they are plain.
         for (const char* direction : {"input", "output"}) {
-            out += "      <" + std::string(direction) + ">\n";
-            out += "        ";
-            out += body;
-            out += "\n      </" + std::string(direction) + ">\n";
+            Add(node.append_child(direction), "soap:body", body);
         }
-        out += "    </operation>\n";
     }
-    out += "  </binding>\n";
 }
 
-void AppendService(std::string& out, const InterfaceInfo& info, std::string_view location) {
-    out += "  <service name=\"" + info.name + "service\">\n";
-    out += "    <port name=\"" + info.name + "Port\" binding=\"tns:" + info.name + "binding\">\n";
-    out += "      <soap:address location=\"" + EscapeAttribute(location) + "\"/>\n";
-    out += "    </port>\n";
-    out += "  </service>\n";
-    out += "</definitions>\n";
+void AddService(pugi::xml_node definitions, const InterfaceInfo& info, std::string_view location) {
+    pugi::xml_node service = Add(definitions, "service", {{"name", info.name + "service"}});
+    pugi::xml_node port =
+        Add(service, "port",
+            {{"name", info.name + "Port"}, {"binding", "tns:" + info.name + "binding"}});
+    Add(port, "soap:address", {{"location", std::string(location)}});
 }
 
 // A global element of the schema: a sequence of string elements.
-void AppendWrapper(std::string& out, std::string_view name,
-                   const std::vector<std::string>& children) {
-    out += "      <xs:element name=\"";
-    out += name;
-    out += "\">\n        <xs:complexType>\n          <xs:sequence>\n";
+void AddWrapper(pugi::xml_node schema, const std::string& name,
+                const std::vector<std::string>& children) {
+    pugi::xml_node sequence = Add(schema, "xs:element", {{"name", name}})
+                                  .append_child("xs:complexType")
+                                  .append_child("xs:sequence");
     for (const std::string& child : children) {
-        out += "            <xs:element name=\"" + child + "\" type=\"xs:string\"/>\n";
+        Add(sequence, "xs:element", {{"name", child}, {"type", "xs:string"}});
     }
-    out += "          </xs:sequence>\n        </xs:complexType>\n      </xs:element>\n";
-}
-
-std::string ElementPart(std::string_view element) {
-    return "    <part name=\"parameters\" element=\"" + std::string(kSchemaPrefix) + ":" +
-           std::string(element) + "\"/>\n";
 }
 
 }  // namespace
@@ -114,46 +132,53 @@ std::string ServiceLocationUnder(std::string_view base, std::string_view prefix,
 
 std::string WriteWsdl(const InterfaceInfo& info, std::string_view targetNamespace,
                       std::string_view location) {
-    std::string out;
-    AppendDefinitions(out, info, targetNamespace,
-                      std::string(" xmlns:soapenc=\"") + kEncodingNs +
-                          "\" xmlns:mime=\"http://schemas.xmlsoap.org/wsdl/mime/\"");
+    pugi::xml_document document;
+    pugi::xml_node definitions = AddDefinitions(
+        document, info, targetNamespace,
+        {{"xmlns:soapenc", kEncodingNs}, {"xmlns:mime", "http://schemas.xmlsoap.org/wsdl/mime/"}});
     for (const Operation& operation : info.operations) {
-        std::string parts;
-        for (const std::string& parameter : operation.parameters) {
-            parts += "    <part name=\"" + parameter + "\" type=\"xs:string\"/>\n";
-        }
-        AppendMessages(out, operation, parts, "    <part name=\"return\" type=\"xs:string\"/>\n");
+        AddMessages(definitions, operation, [&operation](pugi::xml_node message, bool response) {
+            if (response) {
+                Add(message, "part", {{"name", "return"}, {"type", "xs:string"}});
+                return;
+            }
+            for (const std::string& parameter : operation.parameters) {
+                Add(message, "part", {{"name", parameter}, {"type", "xs:string"}});
+            }
+        });
     }
-    AppendPortType(out, info);
-    AppendBinding(out, info, "rpc",
-                  std::string("<soap:body use=\"encoded\" encodingStyle=\"") + kEncodingNs +
-                      "\" namespace=\"" + EscapeAttribute(info.ns) + "\"/>");
-    AppendService(out, info, location);
-    return out;
+    AddPortType(definitions, info);
+    AddBinding(definitions, info, "rpc",
+               {{"use", "encoded"}, {"encodingStyle", kEncodingNs}, {"namespace", info.ns}});
+    AddService(definitions, info, location);
+    return IndentedXml(document);
 }
 
 std::string WriteLiteralWsdl(const InterfaceInfo& info, std::string_view targetNamespace,
                              std::string_view location) {
-    const std::string ns = EscapeAttribute(info.ns);
-    std::string out;
-    AppendDefinitions(out, info, targetNamespace,
-                      " xmlns:" + std::string(kSchemaPrefix) + "=\"" + ns + "\"");
-    out += "  <types>\n    <xs:schema targetNamespace=\"" + ns +
-           "\" elementFormDefault=\"qualified\">\n";
+    const std::string prefix(kSchemaPrefix);
+    pugi::xml_document document;
+    const std::string xmlnsSchema = "xmlns:" + prefix;
+    pugi::xml_node definitions =
+        AddDefinitions(document, info, targetNamespace, {{xmlnsSchema.c_str(), info.ns}});
+    pugi::xml_node schema =
+        Add(definitions.append_child("types"), "xs:schema",
+            {{"targetNamespace", info.ns}, {"elementFormDefault", "qualified"}});
     for (const Operation& operation : info.operations) {
-        AppendWrapper(out, operation.name, operation.parameters);
-        AppendWrapper(out, operation.name + "Response", {"return"});
+        AddWrapper(schema, operation.name, operation.parameters);
+        AddWrapper(schema, operation.name + "Response", {"return"});
     }
-    out += "    </xs:schema>\n  </types>\n";
     for (const Operation& operation : info.operations) {
-        AppendMessages(out, operation, ElementPart(operation.name),
-                       ElementPart(operation.name + "Response"));
+        AddMessages(definitions, operation, [&](pugi::xml_node message, bool response) {
+            Add(message, "part",
+                {{"name", "parameters"},
+                 {"element", prefix + ":" + operation.name + (response ? "Response" : "")}});
+        });
     }
-    AppendPortType(out, info);
-    AppendBinding(out, info, "document", "<soap:body use=\"literal\"/>");
-    AppendService(out, info, location);
-    return out;
+    AddPortType(definitions, info);
+    AddBinding(definitions, info, "document", {{"use", "literal"}});
+    AddService(definitions, info, location);
+    return IndentedXml(document);
 }
 
 }  // namespace zr::soap

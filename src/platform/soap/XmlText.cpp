@@ -225,11 +225,43 @@ void AppendNode(std::string& out, const pugi::xml_node& node) {
     }
 }
 
+bool HoldsText(const pugi::xml_node& element) {
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_pcdata) return true;
+    }
+    return false;
+}
+
+void AppendIndented(std::string& out, const pugi::xml_node& node, std::size_t depth) {
+    if (node.type() != pugi::node_element || !node.first_child() || HoldsText(node)) {
+        out.append(2 * depth, ' ');
+        AppendNode(out, node);
+        out += '\n';
+        return;
+    }
+    out.append(2 * depth, ' ');
+    out += '<';
+    out += node.name();
+    AppendAttributes(out, node);
+    out += ">\n";
+    for (const pugi::xml_node& child : node.children()) AppendIndented(out, child, depth + 1);
+    out.append(2 * depth, ' ');
+    out += "</";
+    out += node.name();
+    out += ">\n";
+}
+
 }  // namespace
 
 std::string CompactXml(const pugi::xml_node& document) {
     std::string out;
     for (const pugi::xml_node& node : document.children()) AppendNode(out, node);
+    return out;
+}
+
+std::string IndentedXml(const pugi::xml_node& document) {
+    std::string out;
+    for (const pugi::xml_node& node : document.children()) AppendIndented(out, node, 0);
     return out;
 }
 

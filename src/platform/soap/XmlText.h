@@ -35,4 +35,9 @@ std::string EscapeAttribute(std::string_view text);
 // hold. Throws std::invalid_argument for a node of another kind (comment, CDATA, ...).
 std::string CompactXml(const pugi::xml_node& document);
 
+// The same document one node a line: the declaration, then each element indented by two blanks
+// a level, an element with text in compact form on its own line, and a line break after each
+// line, the last included. The form of the WSDLs. Throws as CompactXml does.
+std::string IndentedXml(const pugi::xml_node& document);
+
 }  // namespace zr::soap

@@ -99,6 +99,26 @@ TEST(WsdlEscapingTest, AHostileHostHeaderStaysInsideTheAttribute) {
     EXPECT_TRUE(document.select_nodes("//x").empty());
 }
 
+// Every value is escaped by the one rule of the XML text writer, in both bindings; a NUL, which
+// the tree cannot hold, is replaced as the writer replaces every other control character.
+TEST(WsdlEscapingTest, ValuesThatXmlCannotCarryAreReplaced) {
+    for (const auto write : {&WriteWsdl, &WriteLiteralWsdl}) {
+        const std::string wsdl = write(TestInterface(),
+                                       std::string("urn:a\0b\x01"
+                                                   "c\xFF<&\"",
+                                                   13),
+                                       "http://h/soap/IPublicatieZaroService");
+        EXPECT_NE(wsdl.find("targetNamespace=\"urn:a\xEF\xBF\xBD"
+                            "b\xEF\xBF\xBD"
+                            "c\xEF\xBF\xBD"
+                            "&lt;&amp;&quot;\" xmlns:tns=\""),
+                  std::string::npos)
+            << wsdl;
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_string(wsdl.c_str()));
+    }
+}
+
 class LiteralWsdlTest : public WsdlTest {
   protected:
     void SetUp() override {

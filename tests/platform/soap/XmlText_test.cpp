@@ -138,6 +138,41 @@ TEST(CompactXmlTest, RefusesNodesItHasNoFormFor) {
     pugi::xml_document document;
     document.append_child("a").append_child(pugi::node_comment).set_value("c");
     EXPECT_THROW(CompactXml(document), std::invalid_argument);
+    EXPECT_THROW(IndentedXml(document), std::invalid_argument);
+}
+
+// The form of the WSDLs: one element a line, two blanks a level, an element with text on one
+// line, values escaped as in the compact form.
+TEST(IndentedXmlTest, WritesOneElementALine) {
+    const struct Case {
+        const char* name;
+        const char* xml;  // parsed as it stands, so the tree holds no whitespace
+        const char* expected;
+    } cases[] = {
+        {"declaration and an empty root", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>\n"},
+        {"nesting", "<a x=\"1\"><b><c y=\"2\" z=\"3\"/></b><d/></a>",
+         "<a x=\"1\">\n  <b>\n    <c y=\"2\" z=\"3\"/>\n  </b>\n  <d/>\n</a>\n"},
+        {"an element with text stays on its line", "<a><b>t<c/>u</b></a>",
+         "<a>\n  <b>t<c/>u</b>\n</a>\n"},
+        {"attribute values escaped, apostrophe kept",
+         "<a v=\"&amp;&lt;&gt;&quot;'&#13;&#10;&#9;\"/>",
+         "<a v=\"&amp;&lt;&gt;&quot;'&#13;&#10;&#9;\"/>\n"},
+        {"text escaped, quote and apostrophe kept", "<a><b>&amp;&lt;&gt;\"'&#13;</b></a>",
+         "<a>\n  <b>&amp;&lt;&gt;\"'&#13;</b>\n</a>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(c.xml, pugi::parse_default | pugi::parse_declaration));
+        EXPECT_EQ(IndentedXml(document), c.expected);
+    }
+}
+
+TEST(IndentedXmlTest, ReplacesWhatXmlCannotCarry) {
+    pugi::xml_document document;
+    document.append_child("a").append_attribute("v") = "x\xFF\x01y";
+    EXPECT_EQ(IndentedXml(document), "<a v=\"x\xEF\xBF\xBD\xEF\xBF\xBDy\"/>\n");
 }
 
 }  // namespace

@@ -66,6 +66,12 @@ TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
         {"GET", "/kaart/leaflet.js", "", 200, "text/javascript"},
         {"GET", "/kaart/images/marker-icon.png", "", 200, "image/png"},
         {"GET", "/kaart/images/../../etc/passwd", "", 404, "application/problem+json"},
+        {"GET", "/kaart/kaart.js", "", 200, "text/javascript; charset=utf-8"},
+        {"GET", "/kaart/leaflet.css", "", 200, "text/css; charset=utf-8"},
+        // The page's templates and the OpenAPI text are compiled in too, but never served so.
+        {"GET", "/kaart/kaart.html", "", 404, "application/problem+json"},
+        {"GET", "/kaart/kaart.css", "", 404, "application/problem+json"},
+        {"GET", "/kaart/openapi.json", "", 404, "application/problem+json"},
         {"GET", "/open/v1/conformance", "x=1", 400, "application/problem+json"},
         {"GET", "/open/v1/collections/publicaties/items", "limit=0", 400,
          "application/problem+json"},
