@@ -359,9 +359,13 @@ class SandboxTest(unittest.TestCase):
             settings = json.dumps({"soft": soft, "allowed": sorted(allowed),
                                    "command": [program, "--home", home.path]})
             with open(os.path.join(home.path, "koltserver.err"), "wb") as stderr:
+                # LeakSanitizer cannot run under ptrace: a sanitizer build would end with its
+                # fatal error instead of koltserver's own exit code.
+                asan = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
                 tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", trace, sys.executable,
                                            "-c", SANDBOX, settings],
-                                          stdout=subprocess.DEVNULL, stderr=stderr)
+                                          stdout=subprocess.DEVNULL, stderr=stderr,
+                                          env=dict(os.environ, ASAN_OPTIONS=asan))
             pid = None
             try:
                 pid = self.traced_child(tracer, program)
