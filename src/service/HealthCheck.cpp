@@ -1,5 +1,6 @@
 #include "service/HealthCheck.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -29,6 +30,15 @@ std::string JsonText(std::string_view text) {
     return out + "\"";
 }
 
+std::unique_ptr<db::Connection> OpenWithinProbeLimit(db::Engine engine,
+                                                     const std::string& connectString,
+                                                     const db::TimeLimits& limits) {
+    db::TimeLimits probe = limits;
+    probe.connect = std::min(probe.connect, kProbeLimit);
+    probe.statement = std::min(probe.statement, kProbeLimit);
+    return db::Connection::Open(engine, connectString, probe);
+}
+
 // Keeps one connection between checks; used by one check at a time (THealthCheck runs one).
 class DatabaseProbeState {
   public:
@@ -52,7 +62,7 @@ class DatabaseProbeState {
             TConnectionKind kind = TConnectionKind::ckOnbekend;
             // Its own connection, not one of the pool: a pooled loan logs like a call's
             // connection, and a poll every second would fill the log.
-            connection_ = MaakConnectie(*service, kind, &db::Connection::Open);
+            connection_ = MaakConnectie(*service, kind, &OpenWithinProbeLimit);
             if (!connection_) {
                 return {false,
                         "no connection to the database",
@@ -84,7 +94,28 @@ class DatabaseProbeState {
 }  // namespace
 
 THealthCheck::THealthCheck(Probe probe, Timing timing)
-    : probe_(std::move(probe)), timing_(timing) {}
+    : probe_(std::move(probe)),
+      timing_(timing),
+      prober_([this](const std::stop_token& stop) { Probing(stop); }) {}
+
+THealthCheck::~THealthCheck() {
+    prober_.request_stop();
+    if (prober_.joinable()) prober_.join();
+}
+
+void THealthCheck::Probing(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (wanted_.wait(lock, stop, [this] { return running_; })) {
+        lock.unlock();
+        HealthStatus status = Run();
+        lock.lock();
+        LogChange(status);
+        last_ = status;
+        lastAt_ = std::chrono::steady_clock::now();
+        running_ = false;
+        done_.notify_all();
+    }
+}
 
 HealthStatus THealthCheck::Check() {
     std::unique_lock lock(mutex_);
@@ -92,29 +123,21 @@ HealthStatus THealthCheck::Check() {
     if (last_ && now < lastAt_ + (last_->ok ? timing_.keepOk : timing_.keepFailure)) {
         return *last_;
     }
-    if (running_) {
-        const auto deadline = runningSince_ + timing_.answerWithin;
-        if (!done_.wait_until(lock, deadline, [this] { return !running_; })) {
-            return {false,
-                    "the database did not answer within " +
-                        std::to_string(timing_.answerWithin.count()) + " ms",
-                    "",
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - runningSince_)};
-        }
-        return *last_;
+    if (!running_) {
+        running_ = true;
+        runningSince_ = now;
+        wanted_.notify_one();
     }
-    running_ = true;
-    runningSince_ = now;
-    lock.unlock();
-    HealthStatus status = Run();
-    lock.lock();
-    LogChange(status);
-    last_ = status;
-    lastAt_ = std::chrono::steady_clock::now();
-    running_ = false;
-    done_.notify_all();
-    return status;
+    const auto deadline = runningSince_ + timing_.answerWithin;
+    if (!done_.wait_until(lock, deadline, [this] { return !running_; })) {
+        return {false,
+                "the database did not answer within " +
+                    std::to_string(timing_.answerWithin.count()) + " ms",
+                "",
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - runningSince_)};
+    }
+    return *last_;
 }
 
 HealthStatus THealthCheck::Run() {

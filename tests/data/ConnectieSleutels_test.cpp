@@ -97,7 +97,7 @@ TEST(ControleerSleutels, AnInvalidEntryIsLoggedAsABadIniEntryAndNotConnected) {
         int pogingen = 0;
         TConnectionKind kind = TConnectionKind::ckOnbekend;
         EXPECT_EQ(MaakConnectie(service, kind,
-                                [&](db::Engine, const std::string&) {
+                                [&](db::Engine, const std::string&, const db::TimeLimits&) {
                                     ++pogingen;
                                     return std::unique_ptr<db::Connection>();
                                 }),

@@ -177,7 +177,7 @@ struct NepOpener {
     std::filesystem::path sqliteBestand;
 
     ConnectieOpener Opener() {
-        return [this](db::Engine engine, const std::string& connectString) {
+        return [this](db::Engine engine, const std::string& connectString, const db::TimeLimits&) {
             pogingen.emplace_back(engine, connectString);
             if (static_cast<int>(pogingen.size()) <= mislukt) {
                 throw db::DbError("login failed for " + connectString);

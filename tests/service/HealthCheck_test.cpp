@@ -53,18 +53,30 @@ TEST(HealthCheck, AProbeThatHangsFailsEveryCheckAfterTheTimeLimitAndNoSecondOneS
             return HealthStatus{true, "", "", {}};
         },
         kQuick);
-    auto hanging = std::async(std::launch::async, [&] { return check.Check(); });
-    while (probes.load() == 0) std::this_thread::yield();
-
-    const HealthStatus waited = check.Check();
-    EXPECT_FALSE(waited.ok);
-    EXPECT_EQ(waited.reason, "the database did not answer within 50 ms");
+    // The caller that started the check is answered within the limit too, and so are those
+    // that come while it hangs, concurrently and later.
+    const auto start = std::chrono::steady_clock::now();
+    auto first = std::async(std::launch::async, [&] { return check.Check(); });
+    auto second = std::async(std::launch::async, [&] { return check.Check(); });
+    for (auto* answer : {&first, &second}) {
+        const HealthStatus waited = answer->get();
+        EXPECT_FALSE(waited.ok);
+        EXPECT_EQ(waited.reason, "the database did not answer within 50 ms");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(check.Check().ok);
     EXPECT_EQ(probes.load(), 1);
 
     release.set_value();
-    const HealthStatus late = hanging.get();
+    // The late result is kept like any other: a slow answer counts as a failure.
+    HealthStatus late = check.Check();
+    while (late.reason.rfind("the database did not answer", 0) == 0) {
+        std::this_thread::sleep_for(5ms);
+        late = check.Check();
+    }
     EXPECT_FALSE(late.ok);
     EXPECT_EQ(late.reason.rfind("the database answered after ", 0), 0u) << late.reason;
+    EXPECT_EQ(probes.load(), 1);
 }
 
 TEST(HealthCheck, AProbeThatThrowsIsAFailure) {
