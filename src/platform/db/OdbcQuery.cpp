@@ -66,8 +66,12 @@ std::string State(SQLSMALLINT type, SQLHANDLE handle) {
         message.pop_back();
     }
     if (!firstState.empty()) message += " (SQL state " + firstState + ")";
-    // The query timeout (HYT00) or the connection timeout (HYT01) ran out.
-    if (firstState == "HYT00" || firstState == "HYT01") throw TimeoutError(message);
+    // The query timeout (HYT00) or the connection timeout (HYT01) ran out; psqlODBC has the
+    // server keep the query timeout, which reports its statement_timeout.
+    if (firstState == "HYT00" || firstState == "HYT01" ||
+        (firstState == "57014" && message.find("statement timeout") != std::string::npos)) {
+        throw TimeoutError(message);
+    }
     throw DbError(message);
 }
 
