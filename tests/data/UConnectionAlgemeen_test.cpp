@@ -230,6 +230,32 @@ TEST(MaakConnectie, RetriesOnceUnderTheDecipheredUser) {
     }
 }
 
+TEST(MaakConnectie, ALogonThatRunsOutOfTimeIsNotRetriedAndItsCauseNamesTheTimeout) {
+    test::LogVanger log(1);
+    std::vector<db::TimeLimits> grenzen;
+    TWebService s = PgService();
+    s.ConnectTimeout = "3";
+    s.StatementTimeout = "7";
+    TConnectionKind kind = TConnectionKind::ckOnbekend;
+    EXPECT_EQ(MaakConnectie(s, kind,
+                            [&](db::Engine, const std::string&,
+                                const db::TimeLimits& g) -> std::unique_ptr<db::Connection> {
+                                grenzen.push_back(g);
+                                throw db::TimeoutError(
+                                    "timeout expired (no logon within the connect timeout of 3 s)");
+                            }),
+              nullptr);
+    ASSERT_EQ(grenzen.size(), 1u) << "the deciphered user was tried after a timeout";
+    EXPECT_EQ(grenzen[0].connect, std::chrono::seconds(3));
+    EXPECT_EQ(grenzen[0].statement, std::chrono::seconds(7));
+    EXPECT_TRUE(log.Bevat("UConnectionAlgemeen - fout met het maken van een connectie\r\n"))
+        << log.Tekst();
+    EXPECT_TRUE(
+        log.Bevat("UConnectionAlgemeen - timeout expired (no logon within the connect "
+                  "timeout of 3 s); KOLT.INI [Zaro] Host, Port, ConnectTimeout\r\n"))
+        << log.Tekst();
+}
+
 TEST(MaakConnectie, SetupLinesAtLevelOneProgressAtThree) {
     for (const int level : {1, 2}) {
         test::LogVanger log(level);
