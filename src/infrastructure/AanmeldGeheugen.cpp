@@ -23,13 +23,20 @@ std::optional<AanmeldGeheugen::Vorm> AanmeldGeheugen::Aanmelden(const Poging& po
         const std::lock_guard guard(staat_);
         return bekend_;
     };
+    const auto mislukt = [this] {
+        const std::lock_guard guard(staat_);
+        return misluktGezocht_;
+    };
     if (InPauze()) return std::nullopt;
     if (const auto vorm = bekend()) return MetBekendeVorm(*vorm, poging);
 
+    const std::uint64_t misluktVoor = mislukt();
     const std::lock_guard zoeken(zoeken_);
-    // The caller before this one may have found the form, or been refused.
+    // The caller before this one may have found the form, or been refused, or not reached the
+    // database at all.
     if (InPauze()) return std::nullopt;
     if (const auto vorm = bekend()) return MetBekendeVorm(*vorm, poging);
+    if (mislukt() != misluktVoor) return std::nullopt;
     bool beideGeweigerd = true;
     for (const Vorm vorm : {Vorm::AlsGeschreven, Vorm::Ontcijferd}) {
         const Uitkomst uitkomst = poging(vorm);
@@ -40,9 +47,11 @@ std::optional<AanmeldGeheugen::Vorm> AanmeldGeheugen::Aanmelden(const Poging& po
         }
         beideGeweigerd = beideGeweigerd && uitkomst == Uitkomst::Geweigerd;
     }
+    const std::lock_guard guard(staat_);
     if (beideGeweigerd) {
-        const std::lock_guard guard(staat_);
         pauzeTot_ = klok_() + kPauze;
+    } else {
+        ++misluktGezocht_;
     }
     return std::nullopt;
 }

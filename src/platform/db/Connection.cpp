@@ -74,6 +74,14 @@ std::string LimitParameters(Engine engine, const TimeLimits& limits) {
     return {};
 }
 
+// libpq's words when connect_timeout ran out, in the TCP connect or the startup handshake.
+void ThrowIfConnectTimedOut(Engine engine, const std::string& message, const TimeLimits& limits) {
+    if (engine == Engine::Postgres && message.find("timeout expired") != std::string::npos) {
+        const std::size_t end = message.find_last_not_of(" \r\n");
+        throw TimeoutError(message.substr(0, end + 1) + " " + ConnectTimeoutText(limits));
+    }
+}
+
 }  // namespace
 
 std::string ConnectTimeoutText(const TimeLimits& limits) {
@@ -125,13 +133,12 @@ std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& c
     } catch (const soci::postgresql_soci_error& e) {
         const std::string state = e.sqlstate();
         std::string message = RemoveCredentials(e.get_error_message(), connectString);
-        // libpq's words when connect_timeout ran out, the TCP connect or the startup handshake.
-        if (message.find("timeout expired") != std::string::npos) {
-            throw TimeoutError(message + " " + ConnectTimeoutText(limits));
-        }
+        ThrowIfConnectTimedOut(engine, message, limits);
         throw DbError(std::move(message), {}, {}, SqlStateText(state.data(), state.size()));
     } catch (const soci::soci_error& e) {
-        throw DbError(RemoveCredentials(e.get_error_message(), connectString));
+        std::string message = RemoveCredentials(e.get_error_message(), connectString);
+        ThrowIfConnectTimedOut(engine, message, limits);
+        throw DbError(std::move(message));
     } catch (const std::exception& e) {
         throw DbError(RemoveCredentials(e.what(), connectString));
     }
