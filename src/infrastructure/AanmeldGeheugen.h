@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -45,11 +46,12 @@ class AanmeldGeheugen {
     std::optional<Vorm> MetBekendeVorm(Vorm vorm, const Poging& poging);
 
     std::function<Klok::time_point()> klok_;
-    mutable std::mutex staat_;  // guards bekend_ and pauzeTot_; never held during an attempt
+    mutable std::mutex staat_;  // guards the members below; never held during an attempt
     std::optional<Vorm> bekend_;
     std::optional<Klok::time_point> pauzeTot_;
     std::uint64_t misluktGezocht_ = 0;  // searches that ended without a logon or a refusal
-    std::mutex zoeken_;                 // held by the one caller that tries both forms
+    bool zoekt_ = false;                // one caller is trying both forms
+    std::condition_variable gezocht_;   // a search ended
 };
 
 }  // namespace zr

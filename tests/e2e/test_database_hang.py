@@ -173,16 +173,18 @@ def gauge(server, name):
     return int(match.group(1)) if match else None
 
 
-def run_outage(server, stop_answering, answer_again):
-    """One outage under 25 clients; answers the calls started during it and the probes of
-    /health, the WSDL and the service page (path, seconds, status)."""
+def run_outage(server, stop_answering, answer_again, length=OUTAGE_SECONDS, drain=None):
+    """One outage under 25 clients; answers the calls answered during it, the probes of /health,
+    the WSDL and the service page (path, seconds, status), and the calls in progress and
+    requests queued once `drain` seconds (the longest call) have passed after the clients
+    stopped, still during the outage."""
     probes = []
     with Clients(server) as clients:
         time.sleep(1.5)
         stop_answering()
         began = time.monotonic()
         try:
-            while time.monotonic() < began + OUTAGE_SECONDS:
+            while time.monotonic() < began + length:
                 for path in ("/health", "/wsdl/IPublicatieZaroService", "/"):
                     response, seconds = timed_get(server, path)
                     probes.append((path, seconds, response.status))
@@ -192,7 +194,7 @@ def run_outage(server, stop_answering, answer_again):
             raise
     # The clients have stopped; the server still does not answer. Every call has had its bound.
     busy = None
-    deadline = time.monotonic() + CALL_BOUND + MARGIN
+    deadline = time.monotonic() + (CALL_BOUND + MARGIN if drain is None else drain)
     while time.monotonic() < deadline:
         busy = (gauge(server, "koltserver_calls_in_progress"),
                 gauge(server, "koltserver_requests_queued"))
@@ -200,8 +202,22 @@ def run_outage(server, stop_answering, answer_again):
             break
         time.sleep(0.2)
     answer_again()
-    during = [c for c in clients.calls if c[0] >= began]
+    # Every call that was still waiting when the server stopped answering, or came after.
+    during = [c for c in clients.calls if c[0] + c[1] >= began]
     return during, probes, busy
+
+
+def answers_again(clients, expected, limit):
+    """Calls until a list and a detail answer as `expected` and /health answers 200; answers
+    the last answers and the seconds it took."""
+    began = time.monotonic()
+    answers = None
+    while time.monotonic() < began + limit:
+        answers = {call[0]: clients.answer(call) for call in (LIST, DETAIL)}
+        if answers == expected and clients.server.get("/health").status == 200:
+            break
+        time.sleep(0.2)
+    return answers, time.monotonic() - began
 
 
 @unittest.skipUnless(glob.glob("/usr/lib/postgresql/*/bin/pg_ctl"), "needs PostgreSQL")
@@ -222,7 +238,7 @@ class DatabaseHangTest(unittest.TestCase):
 
         during, probes, busy = run_outage(server, stop_answering, answer_again)
 
-        self.assertTrue(during, "no call started during the outage")
+        self.assertTrue(during, "no call answered during the outage")
         slow = [c for c in during if c[1] > CALL_BOUND + MARGIN]
         self.assertEqual(slow[:3], [], "calls past %d s + %d s" % (CALL_BOUND, MARGIN))
         # Each call is answered: as before it, or as a failed logon (200), a failed check (999)
@@ -248,13 +264,7 @@ class DatabaseHangTest(unittest.TestCase):
         self.assertLess(max(p[1] for p in pages), 1.0)
 
         # Answering again: the calls answer as before the outage, /health too.
-        deadline = time.monotonic() + CALL_BOUND + MARGIN
-        answers = None
-        while time.monotonic() < deadline:
-            answers = {call[0]: clients.answer(call) for call in (LIST, DETAIL)}
-            if answers == expected and server.get("/health").status == 200:
-                break
-            time.sleep(0.5)
+        answers, _ = answers_again(clients, expected, CALL_BOUND + MARGIN)
         self.assertEqual(answers, expected)
         self.assertEqual(server.get("/health").status, 200)
         return during
