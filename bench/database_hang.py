@@ -39,10 +39,11 @@ def phase(name, pg, stop_answering, answer_again, arguments):
                % (pg.port, arguments.connect, arguments.statement))
     longest = 2 * (arguments.connect + arguments.statement + hang.CLIENT_GRACE)
     with KoltHome(log_level=0, service=service) as home, KoltServer(home) as server:
-        clients = hang.Clients(server)
+        clients = hang.Clients(server, timeout=longest + 60)
         expected = {call[0]: clients.answer(call) for call in (hang.LIST, hang.DETAIL)}
         during, probes, busy = hang.run_outage(server, stop_answering, answer_again,
-                                               length=arguments.outage, drain=longest + 10)
+                                               length=arguments.outage, drain=longest + 10,
+                                               timeout=longest + 60)
         _, recovery = hang.answers_again(clients, expected, longest + 30)
     print("## %s (ConnectTimeout=%d, StatementTimeout=%d, %d s, %d clients)"
           % (name, arguments.connect, arguments.statement, arguments.outage, hang.CLIENTS))

@@ -121,8 +121,9 @@ class Clients:
     """25 clients calling without pause; every call recorded as (started, seconds, outcome), the
     outcome ("code", N) or ("fault", text) or ("error", text)."""
 
-    def __init__(self, server):
+    def __init__(self, server, timeout=CALL_BOUND + 3 * MARGIN):
         self.server = server
+        self.timeout = timeout
         self.calls = []
         self.lock = threading.Lock()
         self.stop = threading.Event()
@@ -135,7 +136,7 @@ class Clients:
         response = self.server.request(
             "POST", kolt.ENDPOINT, envelope(operation, **arguments),
             {"Content-Type": "text/xml; charset=utf-8", "SOAPAction": soap_action(operation)},
-            timeout=CALL_BOUND + 3 * MARGIN)
+            timeout=self.timeout)
         if response.status == 200:
             return ("code", processing_code(result_text(response.body)))
         return ("fault", fault(response.body)[1] if response.status == 500 else response.status)
@@ -173,13 +174,14 @@ def gauge(server, name):
     return int(match.group(1)) if match else None
 
 
-def run_outage(server, stop_answering, answer_again, length=OUTAGE_SECONDS, drain=None):
+def run_outage(server, stop_answering, answer_again, length=OUTAGE_SECONDS, drain=None,
+               timeout=CALL_BOUND + 3 * MARGIN):
     """One outage under 25 clients; answers the calls answered during it, the probes of /health,
     the WSDL and the service page (path, seconds, status), and the calls in progress and
     requests queued once `drain` seconds (the longest call) have passed after the clients
     stopped, still during the outage."""
     probes = []
-    with Clients(server) as clients:
+    with Clients(server, timeout) as clients:
         time.sleep(1.5)
         stop_answering()
         began = time.monotonic()

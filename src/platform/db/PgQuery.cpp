@@ -92,12 +92,15 @@ using Clock = std::chrono::steady_clock;
 // would wait for the same frozen server.
 class Exchange {
   public:
+    // `reason` is what the dropped connection answers later statements, `failure` the text of
+    // the TimeoutError.
     Exchange(Connection& connection, PGconn* handle, std::optional<Clock::time_point> deadline,
-             std::string timeoutText)
+             std::string reason, std::string failure)
         : connection_(connection),
           handle_(handle),
           deadline_(deadline),
-          timeoutText_(std::move(timeoutText)) {}
+          reason_(std::move(reason)),
+          failure_(std::move(failure)) {}
 
     PGconn* Handle() const { return handle_; }
 
@@ -171,14 +174,15 @@ class Exchange {
 
     [[noreturn]] void TimedOut() {
         shutdown(PQsocket(handle_), SHUT_RDWR);
-        connection_.Drop(timeoutText_);
-        throw TimeoutError("Cannot execute query. " + timeoutText_);
+        connection_.Drop(reason_);
+        throw TimeoutError(failure_);
     }
 
     Connection& connection_;
     PGconn* const handle_;
     const std::optional<Clock::time_point> deadline_;
-    const std::string timeoutText_;
+    const std::string reason_;
+    const std::string failure_;
 };
 
 // Drops a statement on the server. A failure leaves it there harmlessly until the session ends
@@ -287,8 +291,8 @@ void ConfigurePostgres(Connection& connection) {
     if (limits.statement.count() > 0) {
         settings += "; SET statement_timeout = " + std::to_string(limits.statement.count() * 1000);
     }
-    Exchange exchange(connection, handle, DeadlineAfter(limits.connect),
-                      "timeout expired " + ConnectTimeoutText(limits));
+    const std::string failure = "timeout expired " + ConnectTimeoutText(limits);
+    Exchange exchange(connection, handle, DeadlineAfter(limits.connect), failure, failure);
     const Result answer = exchange.Query(settings, ParameterTexts({}));
     if (!Succeeded(answer.get())) Fail(handle, answer.get());
 }
@@ -304,7 +308,8 @@ long long RunPostgres(Connection& connection, const std::string& sql, const Para
     Exchange exchange(connection, handle,
                       DeadlineAfter(limits.statement.count() > 0 ? limits.statement + kClientGrace
                                                                  : limits.statement),
-                      StatementTimeoutText(limits));
+                      StatementTimeoutText(limits),
+                      "Cannot execute query. " + StatementTimeoutText(limits));
     const Result answer = Execute(exchange, connection.PgPrepared(), bound.text, parameters);
     if (!Succeeded(answer.get())) {
         if (ServerTimedOut(answer.get())) {
