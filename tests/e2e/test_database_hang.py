@@ -32,6 +32,8 @@ MARGIN = 10
 HEALTH_BOUND = 2
 OUTAGE_SECONDS = 8
 
+FAILED_CHECKS = (("code", "200"), ("code", "999"), ("code", "701"))
+
 LIST = ("zr_getpublicatie_lijst", {"PcsDatumVanaf": "2009-01-05", "PcsDatumTotMet": "2009-01-11"})
 DETAIL = ("zr_getpublicatie_detail", {"PcsSleutel": "1", "PcsModule": "B"})
 
@@ -243,15 +245,16 @@ class DatabaseHangTest(unittest.TestCase):
         self.assertTrue(during, "no call answered during the outage")
         slow = [c for c in during if c[1] > CALL_BOUND + MARGIN]
         self.assertEqual(slow[:3], [], "calls past %d s + %d s" % (CALL_BOUND, MARGIN))
-        # Each call is answered: as before it, or as a failed logon (200), a failed check (999)
-        # or a fault that names the statement timeout.
+        # Each call is answered: as before it, or as a failed logon (200), a failed check (999),
+        # a Modules setting read as empty because its lookup failed (701: that lookup reads a
+        # failure as a missing row), or a fault that names the statement timeout.
         for started, seconds, outcome, operation in during:
-            if outcome == expected[operation] or outcome in (("code", "200"), ("code", "999")):
+            if outcome == expected[operation] or outcome in FAILED_CHECKS:
                 continue
             self.assertEqual(outcome[0], "fault", (seconds, outcome))
             self.assertIn("statement timeout", outcome[1])
         outcomes = {c[2] for c in during}
-        self.assertTrue(outcomes & {("code", "200"), ("code", "999")} or
+        self.assertTrue(outcomes & set(FAILED_CHECKS) or
                         any(o[0] == "fault" for o in outcomes), outcomes)
         self.assertEqual(busy, (0, 0), "calls in progress, requests queued after the bound")
 
