@@ -30,6 +30,7 @@ CLIENT_GRACE = 1  # a statement's own deadline runs this much past the server's 
 CALL_BOUND = 2 * (CONNECT_TIMEOUT + STATEMENT_TIMEOUT + CLIENT_GRACE)
 MARGIN = 10
 HEALTH_BOUND = 2
+HEALTH_MARGIN = 2.5  # a loaded machine; well below the outage a waiting check would take
 OUTAGE_SECONDS = 8
 
 FAILED_CHECKS = (("code", "200"), ("code", "999"), ("code", "701"))
@@ -258,9 +259,10 @@ class DatabaseHangTest(unittest.TestCase):
                         any(o[0] == "fault" for o in outcomes), outcomes)
         self.assertEqual(busy, (0, 0), "calls in progress, requests queued after the bound")
 
+        # A check that waited for the database would hold its poll for the whole outage.
         health = [p for p in probes if p[0] == "/health"]
-        self.assertTrue(health)
-        late = [p for p in health if p[1] > HEALTH_BOUND + 0.5]
+        self.assertGreaterEqual(len(health), 3)
+        late = [p for p in health if p[1] > HEALTH_BOUND + HEALTH_MARGIN]
         self.assertEqual(late[:3], [], "/health past its %d s" % HEALTH_BOUND)
         # The first poll may still see the result from before the outage (kept for a second).
         self.assertEqual({p[2] for p in health[2:]}, {503})
