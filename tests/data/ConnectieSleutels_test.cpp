@@ -31,6 +31,7 @@ TEST(ControleerSleutels, RefusesAttributesThatRedirectOrAreNoPairs) {
         {"Address=10.0.0.1", false},
         {"User ID=sa", false},
         {"Password=x", false},
+        {"DMConnAttr={SQL_ATTR_LOGIN_TIMEOUT=0}", false},  // the service's own time limits
         // Not of the form name=value.
         {"Encrypt", false},
         {"Encrypt=yes;TrustServerCertificate", false},
