@@ -106,8 +106,9 @@ THealthCheck::~THealthCheck() {
 void THealthCheck::Probing(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     while (wanted_.wait(lock, stop, [this] { return running_; })) {
+        const auto since = runningSince_;
         lock.unlock();
-        HealthStatus status = Run();
+        HealthStatus status = Run(since);
         lock.lock();
         LogChange(status);
         last_ = status;
@@ -140,8 +141,7 @@ HealthStatus THealthCheck::Check() {
     return *last_;
 }
 
-HealthStatus THealthCheck::Run() {
-    const auto start = std::chrono::steady_clock::now();
+HealthStatus THealthCheck::Run(std::chrono::steady_clock::time_point start) {
     HealthStatus status;
     try {
         status = probe_();

@@ -52,7 +52,8 @@ class THealthCheck {
     static std::string Json(const HealthStatus& status);
 
   private:
-    HealthStatus Run();
+    // Runs the probe asked for at `start`: its time counts from there, as the callers' wait does.
+    HealthStatus Run(std::chrono::steady_clock::time_point start);
     void LogChange(const HealthStatus& status);
     void Probing(const std::stop_token& stop);
 
