@@ -1,6 +1,7 @@
 #include "data/ConnectieSleutels.h"
 
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "infrastructure/UBexLib.h"
@@ -21,10 +22,11 @@ std::string_view ZonderBlanks(std::string_view text) {
 
 // The attributes the service sets from its own keys, and the other names drivers accept for
 // them: an attribute of the file must not point the connection elsewhere or change its login.
-constexpr std::array<std::string_view, 17> kVoorbehouden = {
+// DMCONNATTR carries the login and connection timeouts to the driver manager.
+constexpr std::array<std::string_view, 18> kVoorbehouden = {
     "DRIVER",   "DSN",     "FILEDSN",  "SAVEFILE", "SERVER",          "DBQ",
     "DATABASE", "UID",     "PWD",      "ADDR",     "ADDRESS",         "SERVERNAME",
-    "USER",     "USER ID", "USERNAME", "PASSWORD", "INITIAL CATALOG",
+    "USER",     "USER ID", "USERNAME", "PASSWORD", "INITIAL CATALOG", "DMCONNATTR",
 };
 
 // Reads "name=value;name=value" with ODBC's braces ({a;b}, "}}" for "}"); an empty pair between
@@ -90,9 +92,48 @@ std::optional<std::string> LeesAttributen(std::string_view tekst, std::vector<At
 constexpr std::array<std::string_view, 6> kSslModes = {"disable", "allow",     "prefer",
                                                        "require", "verify-ca", "verify-full"};
 
+struct Tijdsleutel {
+    std::string_view naam;
+    std::string TWebService::*waarde;
+    std::chrono::seconds standaard;
+    std::chrono::seconds min;
+    std::chrono::seconds max;
+};
+
+constexpr std::array<Tijdsleutel, 2> kTijdsleutels = {{
+    {"ConnectTimeout", &TWebService::ConnectTimeout, kStandaardConnectTimeout, kMinConnectTimeout,
+     kMaxConnectTimeout},
+    {"StatementTimeout", &TWebService::StatementTimeout, kStandaardStatementTimeout,
+     kMinStatementTimeout, kMaxStatementTimeout},
+}};
+
+// The seconds of a time key: its default when empty, nullopt when it is no whole number of
+// seconds within its bounds.
+std::optional<std::chrono::seconds> Seconden(const TWebService& service,
+                                             const Tijdsleutel& sleutel) {
+    const std::string_view tekst = ZonderBlanks(service.*sleutel.waarde);
+    if (tekst.empty()) return sleutel.standaard;
+    long long waarde = 0;
+    const auto [einde, fout] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), waarde);
+    if (fout != std::errc() || einde != tekst.data() + tekst.size() ||
+        waarde < sleutel.min.count() || waarde > sleutel.max.count()) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(waarde);
+}
+
 }  // namespace
 
 std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConnectionKind kind) {
+    for (const Tijdsleutel& sleutel : kTijdsleutels) {
+        if (!Seconden(service, sleutel)) {
+            return SleutelFout{std::string(sleutel.naam),
+                               "'" + service.*sleutel.waarde +
+                                   "' is no whole number of seconds from " +
+                                   std::to_string(sleutel.min.count()) + " to " +
+                                   std::to_string(sleutel.max.count())};
+        }
+    }
     if (!IsPostgresKind(kind) && kind != TConnectionKind::ckSqlite) {
         std::vector<Attribuut> attributen;
         if (auto reden = LeesAttributen(service.OdbcAttributes, attributen)) {
@@ -128,6 +169,13 @@ std::string OdbcAttributenTekst(std::string_view tekst) {
 
 std::string PostgresPoort(const TWebService& service) {
     return service.PortGegeven ? std::to_string(service.Port) : std::string();
+}
+
+db::TimeLimits TijdGrenzenVan(const TWebService& service) {
+    db::TimeLimits grenzen;
+    grenzen.connect = Seconden(service, kTijdsleutels[0]).value_or(kStandaardConnectTimeout);
+    grenzen.statement = Seconden(service, kTijdsleutels[1]).value_or(kStandaardStatementTimeout);
+    return grenzen;
 }
 
 std::string SslModeVan(const TWebService& service, TConnectionKind kind) {

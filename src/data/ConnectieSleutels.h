@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,24 @@ struct SleutelFout {
     std::string reden;
 };
 
-// The optional connection keys of the entry checked for its kind: OdbcAttributes (Oracle and SQL
-// Server kinds) must be name=value pairs separated by ";" that name none of the attributes the
-// service sets itself or that would redirect it (driver, data source, server, database, user,
-// password); SslMode must be a libpq mode, and for PGR one that requires TLS. nullopt when the
-// entry may be used.
+// The time limits when KOLT.INI names none. A logon takes milliseconds; ten seconds leave room
+// for a slow network and TLS. A statement of the longest list (every case of the database over
+// years) takes a few seconds; a minute leaves a wide margin on a loaded server.
+inline constexpr std::chrono::seconds kStandaardConnectTimeout{10};
+inline constexpr std::chrono::seconds kStandaardStatementTimeout{60};
+// The values the keys accept. libpq counts its connect_timeout in whole seconds and takes 2 for
+// anything less, so the connect limit starts at 2.
+inline constexpr std::chrono::seconds kMinConnectTimeout{2};
+inline constexpr std::chrono::seconds kMaxConnectTimeout{300};
+inline constexpr std::chrono::seconds kMinStatementTimeout{1};
+inline constexpr std::chrono::seconds kMaxStatementTimeout{3600};
+
+// The optional connection keys of the entry checked for its kind: ConnectTimeout and
+// StatementTimeout (every kind) must be whole seconds within the bounds above; OdbcAttributes
+// (Oracle and SQL Server kinds) must be name=value pairs separated by ";" that name none of the
+// attributes the service sets itself or that would redirect it (driver, data source, server,
+// database, user, password); SslMode must be a libpq mode, and for PGR one that requires TLS.
+// nullopt when the entry may be used.
 std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConnectionKind kind);
 
 // The attributes of a valid OdbcAttributes value as ";name=value..." to append to a connection
@@ -29,6 +43,9 @@ std::string OdbcAttributenTekst(std::string_view attributen);
 // The port of a PostgreSQL entry for libpq: its Port, or "" when the file names none, so that
 // libpq's default applies (PGPORT, else 5432) rather than the Oracle default 1521.
 std::string PostgresPoort(const TWebService& service);
+
+// The time limits of a valid entry: its ConnectTimeout and StatementTimeout, else the defaults.
+db::TimeLimits TijdGrenzenVan(const TWebService& service);
 
 // The sslmode an entry asks for: its SslMode, else "require" for PGR and "" (libpq's default)
 // for PGS.

@@ -93,7 +93,8 @@ std::unique_ptr<db::Connection> Probeer(const ConnectieParameters& parameters,
         static std::mutex odbcConnect;
         odbcSlot = std::unique_lock(odbcConnect);
     }
-    auto connection = opener(parameters.engine, ConnectString(parameters, user, password));
+    auto connection =
+        opener(parameters.engine, ConnectString(parameters, user, password), parameters.grenzen);
     if (!connection) throw db::DbError("no connection");
     return connection;
 }
@@ -105,13 +106,23 @@ std::unique_ptr<db::Connection> Poging(const ConnectieParameters& parameters,
                                        const ConnectieOpener& opener, std::string* oorzaak) {
     std::unique_ptr<db::Connection> connectie;
     std::optional<db::DbError> laatsteFout;
+    bool verlopen = false;
     const auto poging = [&](AanmeldGeheugen::Vorm vorm) {
+        // A server that did not answer within the connect timeout would not answer the other
+        // form of the user name either: one wait is enough.
+        if (verlopen) return AanmeldGeheugen::Uitkomst::Mislukt;
         // The file may hold the user in clear or enciphered: as written first, then deciphered.
         const std::string& user =
             vorm == AanmeldGeheugen::Vorm::AlsGeschreven ? service.UserRaw : alternatieveGebruiker;
         try {
             connectie = Probeer(parameters, user, service.Password, opener);
             return AanmeldGeheugen::Uitkomst::Gelukt;
+        } catch (const db::TimeoutError& e) {
+            verlopen = true;
+            laatsteFout.emplace(
+                db::RemoveCredentials(e.what(), ConnectString(parameters, user, service.Password)),
+                "", "", e.SqlState());
+            return AanmeldGeheugen::Uitkomst::Mislukt;
         } catch (const db::DbError& e) {
             // Driver messages may echo the credentials of the attempt.
             laatsteFout.emplace(
@@ -130,8 +141,9 @@ std::unique_ptr<db::Connection> Poging(const ConnectieParameters& parameters,
     if (geheugen.Aanmelden(poging)) return connectie;
     Log(1, "fout met het maken van een connectie");
     if (laatsteFout) {
-        MeldOorzaak(OorzaakRegel(service, laatsteFout->what(), laatsteFout->SqlState(),
-                                 SleutelsVoorFout(kind, *laatsteFout)),
+        std::string sleutels = SleutelsVoorFout(kind, *laatsteFout);
+        if (verlopen) sleutels += ", ConnectTimeout";
+        MeldOorzaak(OorzaakRegel(service, laatsteFout->what(), laatsteFout->SqlState(), sleutels),
                     oorzaak);
     } else {
         MeldOorzaak(OorzaakRegel(service,
@@ -152,10 +164,12 @@ std::unique_ptr<db::Connection> OpenConnectie(const ConnectieParameters& paramet
     return Poging(parameters, service, kind, alternatieveGebruiker, opener, nullptr);
 }
 
-// Everything that decides where and as whom a connection logs in.
+// Everything that decides where and as whom a connection logs in, and the limits it opened with.
 std::string PoolSleutel(TConnectionKind kind, const ConnectieParameters& parameters,
                         const TWebService& service) {
-    std::string sleutel = std::to_string(static_cast<int>(kind));
+    std::string sleutel = std::to_string(static_cast<int>(kind)) + '\0' +
+                          std::to_string(parameters.grenzen.connect.count()) + '\0' +
+                          std::to_string(parameters.grenzen.statement.count());
     for (const std::string* deel : {&parameters.connectString, &parameters.databaseFile,
                                     &service.UserRaw, &service.User, &service.Password}) {
         sleutel += '\0';
@@ -214,6 +228,7 @@ bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
         return false;
     }
     const std::string attributen = OdbcAttributenTekst(service.OdbcAttributes);
+    out.grenzen = TijdGrenzenVan(service);
     switch (kind) {
         case TConnectionKind::ckOraTns:
             out.engine = db::Engine::Odbc;

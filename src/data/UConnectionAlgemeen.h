@@ -33,6 +33,7 @@ struct ConnectieParameters {
     db::Engine engine = db::Engine::Sqlite;
     std::string connectString;  // without user and password
     std::string databaseFile;   // SQLite only: the resolved file, which must already exist
+    db::TimeLimits grenzen;     // ConnectTimeout and StatementTimeout
 };
 
 // Builds the parameters of a kind; false for ckOnbekend or keys that cannot be used (logs
@@ -50,11 +51,12 @@ std::string LibpqWaarde(std::string_view value);
 std::string OdbcWaarde(std::string_view value);
 
 // Opens one session; the default is db::Connection::Open. Tests replace it to watch the attempts.
-using ConnectieOpener =
-    std::function<std::unique_ptr<db::Connection>(db::Engine, const std::string& connectString)>;
+using ConnectieOpener = std::function<std::unique_ptr<db::Connection>(
+    db::Engine, const std::string& connectString, const db::TimeLimits& grenzen)>;
 
 // Configures and opens a connection for the service: first under UserRaw, then once under the
-// deciphered User. Never throws; nullptr when no connection could be made. `kind` receives the
+// deciphered User (not after a logon that ran out of time: the server did not answer, whatever
+// the user). Never throws; nullptr when no connection could be made. `kind` receives the
 // kind. The log lines are the same whether the connection is borrowed from the pool of the
 // service's login or opened anew; one that no longer answers is replaced without a word. When no
 // connection is made, `oorzaak`, when given, receives the cause line the log gets.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -33,7 +34,9 @@ class AanmeldGeheugen {
 
     // Logs on as far as this memory allows: during a pause not at all; with a known form under
     // that form alone; otherwise as written, then deciphered, one caller at a time, so that
-    // calls arriving together learn the form from the first instead of each failing once.
+    // calls arriving together learn the form from the first instead of each failing once. A
+    // caller that waited while such a search failed without a refusal (a server that is down or
+    // does not answer in time) fails at once instead of waiting as long again.
     // Returns the form that logged on; nullopt when none did or the pause held every attempt
     // back (InPauze tells which).
     std::optional<Vorm> Aanmelden(const Poging& poging);
@@ -43,10 +46,12 @@ class AanmeldGeheugen {
     std::optional<Vorm> MetBekendeVorm(Vorm vorm, const Poging& poging);
 
     std::function<Klok::time_point()> klok_;
-    mutable std::mutex staat_;  // guards bekend_ and pauzeTot_; never held during an attempt
+    mutable std::mutex staat_;  // guards the members below; never held during an attempt
     std::optional<Vorm> bekend_;
     std::optional<Klok::time_point> pauzeTot_;
-    std::mutex zoeken_;  // held by the one caller that tries both forms
+    std::uint64_t misluktGezocht_ = 0;  // searches that ended without a logon or a refusal
+    bool zoekt_ = false;                // one caller is trying both forms
+    std::condition_variable gezocht_;   // a search ended
 };
 
 }  // namespace zr

@@ -53,6 +53,8 @@ TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gele
     service.OdbcAttributes = ini.ReadString(section, "OdbcAttributes", "");
     service.SslMode = ini.ReadString(section, "SslMode", "");
     service.SslRootCert = ini::PortablePath(ini.ReadString(section, "SslRootCert", ""));
+    service.ConnectTimeout = ini.ReadString(section, "ConnectTimeout", "");
+    service.StatementTimeout = ini.ReadString(section, "StatementTimeout", "");
     service.Aanmelding = std::make_shared<AanmeldGeheugen>();
     service.VersieRij = std::make_shared<SchrijfGeheugen>();
     return service;

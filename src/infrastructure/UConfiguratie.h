@@ -35,6 +35,9 @@ struct TWebService {
     // Optional PostgreSQL TLS settings; an empty SslMode keeps the kind's default.
     std::string SslMode;
     std::string SslRootCert;
+    // Optional time limits in seconds, as written; checked and read by the data layer.
+    std::string ConnectTimeout;
+    std::string StatementTimeout;
     // The login memory of this entry, shared by every call of the configuration snapshot that
     // read it; null for an entry that was not read from a file.
     std::shared_ptr<AanmeldGeheugen> Aanmelding;

@@ -1,5 +1,6 @@
 #include "service/HealthCheck.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -29,6 +30,15 @@ std::string JsonText(std::string_view text) {
     return out + "\"";
 }
 
+std::unique_ptr<db::Connection> OpenWithinProbeLimit(db::Engine engine,
+                                                     const std::string& connectString,
+                                                     const db::TimeLimits& limits) {
+    db::TimeLimits probe = limits;
+    probe.connect = std::min(probe.connect, kProbeLimit);
+    probe.statement = std::min(probe.statement, kProbeLimit);
+    return db::Connection::Open(engine, connectString, probe);
+}
+
 // Keeps one connection between checks; used by one check at a time (THealthCheck runs one).
 class DatabaseProbeState {
   public:
@@ -52,7 +62,7 @@ class DatabaseProbeState {
             TConnectionKind kind = TConnectionKind::ckOnbekend;
             // Its own connection, not one of the pool: a pooled loan logs like a call's
             // connection, and a poll every second would fill the log.
-            connection_ = MaakConnectie(*service, kind, &db::Connection::Open);
+            connection_ = MaakConnectie(*service, kind, &OpenWithinProbeLimit);
             if (!connection_) {
                 return {false,
                         "no connection to the database",
@@ -85,41 +95,64 @@ class DatabaseProbeState {
 }  // namespace
 
 THealthCheck::THealthCheck(Probe probe, Timing timing)
-    : probe_(std::move(probe)), timing_(timing) {}
+    : probe_(std::move(probe)),
+      timing_(timing),
+      prober_([this](const std::stop_token& stop) { Probing(stop); }) {}
+
+THealthCheck::~THealthCheck() {
+    prober_.request_stop();
+    if (prober_.joinable()) prober_.join();
+}
+
+void THealthCheck::Probing(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (wanted_.wait(lock, stop, [this] { return running_; })) {
+        const auto since = runningSince_;
+        const std::uint64_t vergeten = vergeten_;
+        lock.unlock();
+        HealthStatus status = Run(since);
+        lock.lock();
+        LogChange(status);
+        // The first check to see this result reports what the probe met of the database, so
+        // that every probe counts once however many requests share its result.
+        unreported_ = status.database;
+        last_ = status;
+        last_->database = {};
+        // Waiting checks take this result either way; it is kept for later ones only when no
+        // reload came in between (the probe may have asked the database of the file before).
+        lastAt_ = vergeten == vergeten_ ? std::chrono::steady_clock::now()
+                                        : std::chrono::steady_clock::time_point{};
+        running_ = false;
+        done_.notify_all();
+    }
+}
 
 HealthStatus THealthCheck::Check() {
     std::unique_lock lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
+    const auto reported = [this](HealthStatus status) {
+        status.database = std::exchange(unreported_, {});
+        return status;
+    };
     if (last_ && now < lastAt_ + (last_->ok ? timing_.keepOk : timing_.keepFailure)) {
-        return *last_;
+        return reported(*last_);
     }
-    if (running_) {
-        const auto deadline = runningSince_ + timing_.answerWithin;
-        if (!done_.wait_until(lock, deadline, [this] { return !running_; })) {
-            return {false,
-                    "the database did not answer within " +
-                        std::to_string(timing_.answerWithin.count()) + " ms",
-                    "",
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - runningSince_)};
-        }
-        return *last_;
+    if (!running_) {
+        running_ = true;
+        runningSince_ = now;
+        wanted_.notify_one();
     }
-    running_ = true;
-    runningSince_ = now;
-    const std::uint64_t vergeten = vergeten_;
-    lock.unlock();
-    HealthStatus status = Run();
-    lock.lock();
-    LogChange(status);
-    // Waiting checks take this result either way; only one still current is kept for later.
-    last_ = status;
-    last_->database = {};
-    lastAt_ = vergeten == vergeten_ ? std::chrono::steady_clock::now()
-                                    : std::chrono::steady_clock::time_point{};
-    running_ = false;
-    done_.notify_all();
-    return status;
+    const auto deadline = runningSince_ + timing_.answerWithin;
+    if (!done_.wait_until(lock, deadline, [this] { return !running_; })) {
+        return reported({false,
+                         "the database did not answer within " +
+                             std::to_string(timing_.answerWithin.count()) + " ms",
+                         "",
+                         std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - runningSince_),
+                         {}});
+    }
+    return reported(*last_);
 }
 
 void THealthCheck::Vergeet() {
@@ -128,8 +161,7 @@ void THealthCheck::Vergeet() {
     lastAt_ = {};
 }
 
-HealthStatus THealthCheck::Run() {
-    const auto start = std::chrono::steady_clock::now();
+HealthStatus THealthCheck::Run(std::chrono::steady_clock::time_point start) {
     HealthStatus status;
     try {
         status = probe_();

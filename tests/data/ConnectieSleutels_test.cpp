@@ -31,6 +31,7 @@ TEST(ControleerSleutels, RefusesAttributesThatRedirectOrAreNoPairs) {
         {"Address=10.0.0.1", false},
         {"User ID=sa", false},
         {"Password=x", false},
+        {"DMConnAttr={SQL_ATTR_LOGIN_TIMEOUT=0}", false},  // the service's own time limits
         // Not of the form name=value.
         {"Encrypt", false},
         {"Encrypt=yes;TrustServerCertificate", false},
@@ -84,6 +85,51 @@ TEST(ControleerSleutels, PgrAcceptsOnlyModesThatRequireTls) {
     }
 }
 
+TEST(ControleerSleutels, TimeLimitsAreWholeSecondsWithinTheirBoundsForEveryKind) {
+    using std::chrono::seconds;
+    const struct {
+        std::string connect;
+        std::string statement;
+        const char* fout;  // the key refused, or nullptr
+        seconds connectGrens;
+        seconds statementGrens;
+    } cases[] = {
+        {"", "", nullptr, kStandaardConnectTimeout, kStandaardStatementTimeout},
+        {"2", "1", nullptr, seconds(2), seconds(1)},
+        {" 300 ", "3600", nullptr, seconds(300), seconds(3600)},
+        {"1", "", "ConnectTimeout", {}, {}},
+        {"301", "", "ConnectTimeout", {}, {}},
+        {"0", "", "ConnectTimeout", {}, {}},
+        {"5s", "", "ConnectTimeout", {}, {}},
+        {"2.5", "", "ConnectTimeout", {}, {}},
+        {"-5", "", "ConnectTimeout", {}, {}},
+        {"", "0", "StatementTimeout", {}, {}},
+        {"", "3601", "StatementTimeout", {}, {}},
+        {"", "ten", "StatementTimeout", {}, {}},
+        {"", "99999999999999999999", "StatementTimeout", {}, {}},
+    };
+    for (const auto& c : cases) {
+        TWebService service;
+        service.ConnectTimeout = c.connect;
+        service.StatementTimeout = c.statement;
+        for (const TConnectionKind kind :
+             {TConnectionKind::ckPgs, TConnectionKind::ckSqlServer, TConnectionKind::ckSqlite}) {
+            const auto fout = ControleerSleutels(service, kind);
+            ASSERT_EQ(fout.has_value(), c.fout != nullptr) << c.connect << "/" << c.statement;
+            if (fout) {
+                EXPECT_EQ(fout->sleutel, c.fout);
+                EXPECT_NE(fout->reden.find("no whole number of seconds"), std::string::npos);
+            }
+        }
+        if (c.fout == nullptr) {
+            EXPECT_EQ(TijdGrenzenVan(service).connect, c.connectGrens);
+            EXPECT_EQ(TijdGrenzenVan(service).statement, c.statementGrens);
+        }
+    }
+    // The statement's default holds the longest list, the connect default stays below it.
+    EXPECT_LT(kStandaardConnectTimeout, kStandaardStatementTimeout);
+}
+
 TEST(ControleerSleutels, AnInvalidEntryIsLoggedAsABadIniEntryAndNotConnected) {
     for (const auto& [driver, attributen, sslMode, sleutel] :
          {std::tuple{"sql", "Encrypt=yes;UID=sa", "", "OdbcAttributes"},
@@ -97,7 +143,7 @@ TEST(ControleerSleutels, AnInvalidEntryIsLoggedAsABadIniEntryAndNotConnected) {
         int pogingen = 0;
         TConnectionKind kind = TConnectionKind::ckOnbekend;
         EXPECT_EQ(MaakConnectie(service, kind,
-                                [&](db::Engine, const std::string&) {
+                                [&](db::Engine, const std::string&, const db::TimeLimits&) {
                                     ++pogingen;
                                     return std::unique_ptr<db::Connection>();
                                 }),

@@ -149,6 +149,19 @@ TEST_P(PoolTest, AnotherLoginDrainsThePoolAndAnIdenticalReloadKeepsIt) {
     EXPECT_EQ(pool->Ongebruikt(), 0u);
 }
 
+TEST_P(PoolTest, AConnectionDroppedAfterATimeoutLeavesThePool) {
+    std::shared_ptr<TConnectiePool> pool;
+    {
+        GeleendeConnectie connection = Leen(db_.Service());
+        pool = connection.get_deleter().pool;
+        connection->Drop("no answer within the statement timeout");
+    }
+    EXPECT_EQ(pool->Ongebruikt(), 0u);
+    EXPECT_EQ(pool->Uitgeleend(), 0u);
+    GeleendeConnectie connection = Leen(db_.Service());
+    EXPECT_FALSE(connection->Dropped());
+}
+
 TEST_P(PoolTest, AConnectionLeftInATransactionIsNotLentAgain) {
     if (GetParam() == Backend::Odbc) {
         GTEST_SKIP() << "ODBC connections run in autocommit and cannot hold a transaction open";

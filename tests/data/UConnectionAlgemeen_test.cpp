@@ -189,7 +189,7 @@ struct NepOpener {
     std::filesystem::path sqliteBestand;
 
     ConnectieOpener Opener() {
-        return [this](db::Engine engine, const std::string& connectString) {
+        return [this](db::Engine engine, const std::string& connectString, const db::TimeLimits&) {
             pogingen.emplace_back(engine, connectString);
             if (static_cast<int>(pogingen.size()) <= mislukt) {
                 throw db::DbError("login failed for " + connectString);
@@ -240,6 +240,32 @@ TEST(MaakConnectie, RetriesOnceUnderTheDecipheredUser) {
     for (const char* geheim : {"Geheim", "4A3B2C", "ontcijferd"}) {
         EXPECT_EQ(tekst.find(geheim), std::string::npos) << geheim << " in\n" << tekst;
     }
+}
+
+TEST(MaakConnectie, ALogonThatRunsOutOfTimeIsNotRetriedAndItsCauseNamesTheTimeout) {
+    test::LogVanger log(1);
+    std::vector<db::TimeLimits> grenzen;
+    TWebService s = PgService();
+    s.ConnectTimeout = "3";
+    s.StatementTimeout = "7";
+    TConnectionKind kind = TConnectionKind::ckOnbekend;
+    EXPECT_EQ(MaakConnectie(s, kind,
+                            [&](db::Engine, const std::string&,
+                                const db::TimeLimits& g) -> std::unique_ptr<db::Connection> {
+                                grenzen.push_back(g);
+                                throw db::TimeoutError(
+                                    "timeout expired (no logon within the connect timeout of 3 s)");
+                            }),
+              nullptr);
+    ASSERT_EQ(grenzen.size(), 1u) << "the deciphered user was tried after a timeout";
+    EXPECT_EQ(grenzen[0].connect, std::chrono::seconds(3));
+    EXPECT_EQ(grenzen[0].statement, std::chrono::seconds(7));
+    EXPECT_TRUE(log.Bevat("UConnectionAlgemeen - fout met het maken van een connectie\r\n"))
+        << log.Tekst();
+    EXPECT_TRUE(
+        log.Bevat("UConnectionAlgemeen - timeout expired (no logon within the connect "
+                  "timeout of 3 s); KOLT.INI [Zaro] Host, Port, ConnectTimeout\r\n"))
+        << log.Tekst();
 }
 
 TEST(MaakConnectie, SetupLinesAtLevelOneProgressAtThree) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,29 @@ TEST(AanmeldGeheugen, CallsArrivingTogetherFailAtMostOnce) {
     }
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(geweigerd, 1);
+}
+
+// A server that takes its time to fail (a logon that runs out of time) is waited for once by
+// calls arriving together, not once per call one after the other.
+TEST(AanmeldGeheugen, CallsWaitingForASearchThatFailedFailAtOnce) {
+    std::atomic<int> pogingen{0};
+    AanmeldGeheugen geheugen;
+    const AanmeldGeheugen::Poging poging = [&](Vorm) {
+        ++pogingen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Uitkomst::Mislukt;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] { EXPECT_EQ(geheugen.Aanmelden(poging), std::nullopt); });
+    }
+    for (std::thread& t : threads) t.join();
+    // One search tries both forms; a thread that came only after it ended may search again.
+    EXPECT_LE(pogingen.load(), 4);
+    EXPECT_FALSE(geheugen.InPauze());
+    const int eerder = pogingen.load();
+    EXPECT_EQ(geheugen.Aanmelden(poging), std::nullopt);
+    EXPECT_EQ(pogingen.load(), eerder + 2) << "a later call tries again";
 }
 
 }  // namespace

@@ -53,21 +53,33 @@ TEST(HealthCheck, AProbeThatHangsFailsEveryCheckAfterTheTimeLimitAndNoSecondOneS
             return HealthStatus{true, "", "", {}};
         },
         kQuick);
-    auto hanging = std::async(std::launch::async, [&] { return check.Check(); });
-    while (probes.load() == 0) std::this_thread::yield();
-
-    const HealthStatus waited = check.Check();
-    EXPECT_FALSE(waited.ok);
-    EXPECT_EQ(waited.reason, "the database did not answer within 50 ms");
+    // The caller that started the check is answered within the limit too, and so are those
+    // that come while it hangs, concurrently and later.
+    const auto start = std::chrono::steady_clock::now();
+    auto first = std::async(std::launch::async, [&] { return check.Check(); });
+    auto second = std::async(std::launch::async, [&] { return check.Check(); });
+    for (auto* answer : {&first, &second}) {
+        const HealthStatus waited = answer->get();
+        EXPECT_FALSE(waited.ok);
+        EXPECT_EQ(waited.reason, "the database did not answer within 50 ms");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(check.Check().ok);
     EXPECT_EQ(probes.load(), 1);
 
     release.set_value();
-    const HealthStatus late = hanging.get();
+    // The late result is kept like any other: a slow answer counts as a failure.
+    HealthStatus late = check.Check();
+    while (late.reason.rfind("the database did not answer", 0) == 0) {
+        std::this_thread::sleep_for(5ms);
+        late = check.Check();
+    }
     EXPECT_FALSE(late.ok);
     EXPECT_EQ(late.reason.rfind("the database answered after ", 0), 0u) << late.reason;
+    EXPECT_EQ(probes.load(), 1);
 }
 
-TEST(HealthCheck, OnlyTheCheckThatRanTheProbeTellsWhatItMetOfTheDatabase) {
+TEST(HealthCheck, OnlyTheFirstCheckToSeeAProbesResultTellsWhatItMetOfTheDatabase) {
     const TDatabaseVerslag failed{0, 1, false};
     THealthCheck check([&] { return HealthStatus{false, "no answer", "", {}, failed}; }, kQuick);
     const HealthStatus first = check.Check();
@@ -77,16 +89,25 @@ TEST(HealthCheck, OnlyTheCheckThatRanTheProbeTellsWhatItMetOfTheDatabase) {
     EXPECT_EQ(shared.database.opdrachtenMislukt, 0u);
     EXPECT_EQ(shared.database.bereikbaar, std::nullopt);
 
-    // A probe that answered too late still reached the database.
+    // A probe that answered too late still reached the database: the check given up on knows
+    // nothing yet, the first one after the probe's end tells it.
     THealthCheck slow(
         [] {
             std::this_thread::sleep_for(60ms);
             return HealthStatus{true, "", "", {}, {0, 0, true}};
         },
         kQuick);
-    const HealthStatus late = slow.Check();
+    const HealthStatus givenUp = slow.Check();
+    EXPECT_FALSE(givenUp.ok);
+    EXPECT_EQ(givenUp.database.bereikbaar, std::nullopt);
+    HealthStatus late = slow.Check();
+    while (late.reason.rfind("the database did not answer", 0) == 0) {
+        std::this_thread::sleep_for(5ms);
+        late = slow.Check();
+    }
     EXPECT_FALSE(late.ok);
     EXPECT_EQ(late.database.bereikbaar, true);
+    EXPECT_EQ(slow.Check().database.bereikbaar, std::nullopt);
 }
 
 TEST(HealthCheck, AfterVergeetTheNextCheckAsksAgainAndACheckUnderWayIsNotKept) {

@@ -42,7 +42,57 @@ std::string SqlStateText(const char* text, std::size_t size) {
     return state.size() == 5 ? state : std::string();
 }
 
+// The connect-string parameters that bound a logon and keep a dead peer from holding the session.
+std::string LimitParameters(Engine engine, const TimeLimits& limits) {
+    if (limits.connect.count() <= 0) return {};
+    const long long connect = limits.connect.count();
+    const long long statement = limits.statement.count();
+    switch (engine) {
+        case Engine::Postgres: {
+            // Keepalives find a peer that vanished under an idle (pooled) session. Data the peer
+            // does not acknowledge (a partition) ends the session after the user timeout, which
+            // is longer than a statement's own deadline so that this deadline names the cause.
+            const long long unacknowledged = (connect + std::max(statement, connect)) * 1000;
+            return " connect_timeout=" + std::to_string(connect) + " keepalives=1" +
+                   " keepalives_idle=" + std::to_string(kKeepaliveIdle.count()) +
+                   " keepalives_interval=" + std::to_string(kKeepaliveInterval.count()) +
+                   " keepalives_count=" + std::to_string(kKeepaliveCount) +
+                   " tcp_user_timeout=" + std::to_string(unacknowledged);
+        }
+        case Engine::Odbc: {
+            // Connection attributes the driver manager (unixODBC) sets before the driver logs on:
+            // the login timeout must be in place before the connect, which SOCI makes at once.
+            std::string attributes = "SQL_ATTR_LOGIN_TIMEOUT=" + std::to_string(connect);
+            if (statement > 0) {
+                attributes += ";SQL_ATTR_CONNECTION_TIMEOUT=" + std::to_string(statement);
+            }
+            return ";DMConnAttr={" + attributes + "}";
+        }
+        case Engine::Sqlite:
+            break;
+    }
+    return {};
+}
+
+// libpq's words when connect_timeout ran out, in the TCP connect or the startup handshake.
+void ThrowIfConnectTimedOut(Engine engine, const std::string& message, const TimeLimits& limits) {
+    if (engine == Engine::Postgres && message.find("timeout expired") != std::string::npos) {
+        const std::size_t end = message.find_last_not_of(" \r\n");
+        throw TimeoutError(message.substr(0, end + 1) + " " + ConnectTimeoutText(limits));
+    }
+}
+
 }  // namespace
+
+std::string ConnectTimeoutText(const TimeLimits& limits) {
+    return "(no logon within the connect timeout of " + std::to_string(limits.connect.count()) +
+           " s)";
+}
+
+std::string StatementTimeoutText(const TimeLimits& limits) {
+    return "no answer from the database within the statement timeout of " +
+           std::to_string(limits.statement.count()) + " s; the connection is dropped";
+}
 
 Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
                        std::string connectString)
@@ -55,28 +105,40 @@ Connection::Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> 
 
 Connection::~Connection() = default;
 
-std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& connectString) {
+std::unique_ptr<Connection> Connection::Open(Engine engine, const std::string& connectString,
+                                             const TimeLimits& limits) {
+    const std::string bounded = connectString + LimitParameters(engine, limits);
     try {
         if (engine == Engine::Sqlite) InitialiseSqliteLibrary();
-        auto session = std::make_unique<soci::session>(Factory(engine), connectString);
+        auto session = std::make_unique<soci::session>(Factory(engine), bounded);
         const bool wal = engine == Engine::Sqlite && ConfigureSqlite(*session);
-        // Texts are UTF-8 inside the service whatever the server's default is.
-        if (engine == Engine::Postgres) *session << "SET client_encoding TO 'UTF8'";
         auto connection =
             std::make_unique<Connection>(OpenToken{}, engine, std::move(session), connectString);
         connection->wal_ = wal;
+        connection->limits_ = limits;
+        if (engine == Engine::Postgres) ConfigurePostgres(*connection);
         return connection;
+    } catch (const TimeoutError& e) {
+        throw TimeoutError(RemoveCredentials(e.Message(), connectString));
     } catch (const soci::odbc_soci_error& e) {
         // The driver's own text; the state is kept apart.
-        throw DbError(
-            RemoveCredentials(reinterpret_cast<const char*>(e.odbc_error_message()), connectString),
-            {}, {}, SqlStateText(reinterpret_cast<const char*>(e.odbc_error_code()), 5));
+        const std::string state =
+            SqlStateText(reinterpret_cast<const char*>(e.odbc_error_code()), 5);
+        std::string message =
+            RemoveCredentials(reinterpret_cast<const char*>(e.odbc_error_message()), connectString);
+        if (state == "HYT00" || state == "HYT01") {
+            throw TimeoutError(message + " " + ConnectTimeoutText(limits), {}, {}, state);
+        }
+        throw DbError(std::move(message), {}, {}, state);
     } catch (const soci::postgresql_soci_error& e) {
         const std::string state = e.sqlstate();
-        throw DbError(RemoveCredentials(e.get_error_message(), connectString), {}, {},
-                      SqlStateText(state.data(), state.size()));
+        std::string message = RemoveCredentials(e.get_error_message(), connectString);
+        ThrowIfConnectTimedOut(engine, message, limits);
+        throw DbError(std::move(message), {}, {}, SqlStateText(state.data(), state.size()));
     } catch (const soci::soci_error& e) {
-        throw DbError(RemoveCredentials(e.get_error_message(), connectString));
+        std::string message = RemoveCredentials(e.get_error_message(), connectString);
+        ThrowIfConnectTimedOut(engine, message, limits);
+        throw DbError(std::move(message));
     } catch (const std::exception& e) {
         throw DbError(RemoveCredentials(e.what(), connectString));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ class PreparedStatements;
 
 enum class Engine { Sqlite, Postgres, Odbc };
 
+// How long a logon and one statement may take; zero leaves that one unbounded (SQLite, which
+// has no server to wait for). PostgreSQL: the logon is bounded by libpq's connect_timeout, which
+// covers the startup handshake a frozen server never answers although its kernel accepted the
+// TCP connection, and by this bound for the session settings after it; a statement by the
+// server's statement_timeout and, for a server that answers nothing at all, by a deadline of its
+// own a second later. ODBC: the driver's login, connection and query timeouts.
+struct TimeLimits {
+    std::chrono::seconds connect{0};
+    std::chrono::seconds statement{0};
+};
+
 // One open database session. Owned by the data module; datasets borrow it.
 class Connection {
     struct OpenToken {
@@ -26,8 +38,10 @@ class Connection {
     };
 
   public:
-    // Opens the session; throws DbError with the driver's message (credentials removed).
-    static std::unique_ptr<Connection> Open(Engine engine, const std::string& connectString);
+    // Opens the session within `limits`; throws DbError with the driver's message (credentials
+    // removed), TimeoutError when the logon ran out of time.
+    static std::unique_ptr<Connection> Open(Engine engine, const std::string& connectString,
+                                            const TimeLimits& limits = {});
     // For Open only (the token cannot be made elsewhere).
     Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
                std::string connectString);
@@ -54,11 +68,18 @@ class Connection {
     // SQLite check themselves; over ODBC `odbcProbe` (a query the database accepts, such as
     // "select 1") is run. Never throws.
     bool Answers(const std::string& odbcProbe);
-    // Whether a transaction is open, or on PostgreSQL the session's state is unknown (a broken
-    // connection); always false over ODBC, which runs in autocommit. Never throws.
+    // Whether a transaction is open, or the session's state is unknown (a broken or dropped
+    // connection); otherwise false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
     // SQLite: the file was in WAL mode when the connection opened.
     bool InWal() const { return wal_; }
+
+    const TimeLimits& Limits() const { return limits_; }
+    // After a statement ran out of time the connection is dropped: every later statement fails
+    // at once with `reason`, and it neither answers nor goes back to a pool.
+    void Drop(std::string reason) { dropped_ = std::move(reason); }
+    bool Dropped() const { return !dropped_.empty(); }
+    const std::string& DroppedReason() const { return dropped_; }
 
     // The statements prepared on this connection, one set per engine.
     PreparedStatements& Prepared() { return *prepared_; }
@@ -84,6 +105,8 @@ class Connection {
     bool lowerCaseTableNames_ = false;
     bool wal_ = false;
     unsigned long long failedStatements_ = 0;
+    TimeLimits limits_;
+    std::string dropped_;
 };
 
 }  // namespace zr::db

@@ -38,6 +38,7 @@ bool PostgresAnswers(PGconn* connection) {
 }  // namespace
 
 bool Connection::Answers(const std::string& odbcProbe) {
+    if (Dropped()) return false;
     try {
         switch (engine_) {
             case Engine::Postgres:
@@ -57,6 +58,8 @@ bool Connection::Answers(const std::string& odbcProbe) {
 }
 
 bool Connection::InTransaction() {
+    // A dropped connection's state is unknown: the server may still be in its statement.
+    if (Dropped()) return true;
     try {
         switch (engine_) {
             case Engine::Postgres: {

@@ -31,6 +31,13 @@ class DbError : public std::runtime_error {
     std::string sqlState_;
 };
 
+// A logon or statement that ran out of its time limit. The connection it ran on is dropped:
+// it must not be lent again, as the server may still be working on (or frozen in) the statement.
+class TimeoutError : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // A column value that cannot be converted to the requested type (an integer read of "abc").
 class ConversionError : public DbError {
   public:

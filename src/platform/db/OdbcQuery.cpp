@@ -66,6 +66,12 @@ std::string State(SQLSMALLINT type, SQLHANDLE handle) {
         message.pop_back();
     }
     if (!firstState.empty()) message += " (SQL state " + firstState + ")";
+    // The query timeout (HYT00) or the connection timeout (HYT01) ran out; psqlODBC has the
+    // server keep the query timeout, which reports its statement_timeout.
+    if (firstState == "HYT00" || firstState == "HYT01" ||
+        (firstState == "57014" && message.find("statement timeout") != std::string::npos)) {
+        throw TimeoutError(message);
+    }
     throw DbError(message);
 }
 
@@ -295,12 +301,20 @@ std::string KeyOf(const BoundSql& bound) {
     return key;
 }
 
-OdbcStatement NewStatement(SQLHDBC connection) {
+OdbcStatement NewStatement(SQLHDBC connection, std::chrono::seconds timeout) {
     SQLHSTMT raw = SQL_NULL_HSTMT;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &raw))) {
         Fail(SQL_HANDLE_DBC, connection, "SQLAllocHandle");
     }
-    return OdbcStatement(raw);
+    OdbcStatement statement(raw);
+    if (timeout.count() > 0) {
+        // A driver that cannot keep the exact value takes its nearest one and says so (01S02).
+        const SQLRETURN rc =
+            SQLSetStmtAttr(raw, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout.count())), 0);
+        Check(rc, raw, "SQLSetStmtAttr(SQL_ATTR_QUERY_TIMEOUT)");
+    }
+    return statement;
 }
 
 // Readies a kept statement for its next run whatever the outcome of this one: the cursor closed
@@ -326,10 +340,8 @@ long long Finish(SQLHSTMT statement, SQLRETURN rc, const char* call, ResultSet* 
     return 0;
 }
 
-}  // namespace
-
-long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
-                  ResultSet* result) {
+long long RunOdbcOnce(Connection& connection, const std::string& sql, const Params& params,
+                      ResultSet* result) {
     const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
     const SQLHDBC handle = Handle(connection.session());
     std::vector<Slot> slots(bound.values.size());
@@ -348,12 +360,12 @@ long long RunOdbc(Connection& connection, const std::string& sql, const Params& 
     if (const OdbcStatement* found = kept.Find(key)) {
         statement = found->get();
     } else if (kept.RanBefore(key)) {
-        OdbcStatement prepared = NewStatement(handle);
+        OdbcStatement prepared = NewStatement(handle, connection.Limits().statement);
         Check(SQLPrepareW(prepared.get(), wide, length), prepared.get(), "SQLPrepare");
         statement = prepared.get();
         kept.Add(key, std::move(prepared));
     } else {
-        const OdbcStatement once = NewStatement(handle);
+        const OdbcStatement once = NewStatement(handle, connection.Limits().statement);
         bind(once.get());
         const long long changed =
             Finish(once.get(), SQLExecDirectW(once.get(), wide, length), "SQLExecDirect", result);
@@ -363,6 +375,20 @@ long long RunOdbc(Connection& connection, const std::string& sql, const Params& 
     const CloseAfterRun close{statement};
     bind(statement);
     return Finish(statement, SQLExecute(statement), "SQLExecute", result);
+}
+
+}  // namespace
+
+long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
+                  ResultSet* result) {
+    if (connection.Dropped()) throw DbError(connection.DroppedReason());
+    try {
+        return RunOdbcOnce(connection, sql, params, result);
+    } catch (const TimeoutError& e) {
+        // The driver gave up waiting; what the server still does with the statement is unknown.
+        connection.Drop(StatementTimeoutText(connection.Limits()));
+        throw TimeoutError(e.Message() + " (" + StatementTimeoutText(connection.Limits()) + ")");
+    }
 }
 
 }  // namespace zr::db

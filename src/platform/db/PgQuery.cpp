@@ -1,7 +1,11 @@
 #include <libpq-fe.h>
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
+#include <sys/socket.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,7 +59,7 @@ bool Succeeded(const PGresult* result) {
 
 // The text the service always reported for a failed statement: a fixed prefix, whether the
 // connection is lost, and the server's message.
-[[noreturn]] void Fail(PGconn* connection, const PGresult* result) {
+std::string FailureText(PGconn* connection, const PGresult* result) {
     std::string message = "Cannot execute query.";
     if (PQresultStatus(result) == PGRES_FATAL_ERROR) {
         message += " Fatal error.";
@@ -66,7 +70,11 @@ bool Succeeded(const PGresult* result) {
         message += ' ';
         message += server;
     }
-    throw DbError(message);
+    return message;
+}
+
+[[noreturn]] void Fail(PGconn* connection, const PGresult* result) {
+    throw DbError(FailureText(connection, result));
 }
 
 std::string StateOf(const PGresult* result) {
@@ -74,57 +82,147 @@ std::string StateOf(const PGresult* result) {
     return state == nullptr ? std::string() : std::string(state);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One round trip to the server within a deadline. libpq's own calls wait for as long as the
+// server takes, and a frozen server (its kernel still acknowledges every byte, so neither
+// keepalives nor the TCP user timeout end the wait) takes forever; here the request is sent on
+// the non-blocking socket and the answer awaited with poll. When the deadline passes the socket
+// is shut down (libpq still owns and closes it) and the connection is dropped: a cancel request
+// would wait for the same frozen server.
+class Exchange {
+  public:
+    // `reason` is what the dropped connection answers later statements, `failure` the text of
+    // the TimeoutError.
+    Exchange(Connection& connection, PGconn* handle, std::optional<Clock::time_point> deadline,
+             std::string reason, std::string failure)
+        : connection_(connection),
+          handle_(handle),
+          deadline_(deadline),
+          reason_(std::move(reason)),
+          failure_(std::move(failure)) {}
+
+    PGconn* Handle() const { return handle_; }
+
+    Result Query(const std::string& text, const ParameterTexts& parameters) {
+        // Without parameters as a simple query, which also takes several statements in one text.
+        if (parameters.Count() == 0) return Collect(PQsendQuery(handle_, text.c_str()));
+        return Collect(PQsendQueryParams(handle_, text.c_str(), parameters.Count(), nullptr,
+                                         parameters.Values(), nullptr, nullptr, 0));
+    }
+    Result Prepare(const std::string& name, const std::string& text, int count) {
+        return Collect(PQsendPrepare(handle_, name.c_str(), text.c_str(), count, nullptr));
+    }
+    Result RunPrepared(const std::string& name, const ParameterTexts& parameters) {
+        return Collect(PQsendQueryPrepared(handle_, name.c_str(), parameters.Count(),
+                                           parameters.Values(), nullptr, nullptr, 0));
+    }
+
+  private:
+    Result ConnectionFailure() const {
+        return Result(PQmakeEmptyPGresult(handle_, PGRES_FATAL_ERROR));
+    }
+
+    // As PQexec answers: the first error, else the last result.
+    Result Collect(int sent) {
+        if (sent == 0) return ConnectionFailure();
+        if (!Flush()) return ConnectionFailure();
+        Result kept;
+        for (;;) {
+            while (PQisBusy(handle_) != 0) {
+                Await(POLLIN);
+                if (PQconsumeInput(handle_) == 0) return ConnectionFailure();
+            }
+            Result next(PQgetResult(handle_));
+            if (!next) break;
+            if (!kept || PQresultStatus(kept.get()) != PGRES_FATAL_ERROR) kept = std::move(next);
+        }
+        return kept ? std::move(kept) : ConnectionFailure();
+    }
+
+    bool Flush() {
+        for (;;) {
+            const int pending = PQflush(handle_);
+            if (pending <= 0) return pending == 0;
+            // The server may answer (an error) before it took the whole request.
+            if (Await(POLLOUT | POLLIN) & POLLIN) {
+                if (PQconsumeInput(handle_) == 0) return false;
+            }
+        }
+    }
+
+    // Waits until the socket is ready for `events`; returns what it is ready for (an error or a
+    // hang-up too: libpq then reads the failure itself).
+    short Await(short events) {
+        for (;;) {
+            int wait = -1;
+            if (deadline_) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now());
+                if (left.count() <= 0) TimedOut();
+                wait = static_cast<int>(std::min<long long>(left.count(), 60'000));
+            }
+            pollfd socket{PQsocket(handle_), events, 0};
+            const int ready = poll(&socket, 1, wait);
+            if (ready > 0) return socket.revents;
+            if (ready < 0 && errno != EINTR) {
+                throw DbError(std::string("waiting for the server failed: ") +
+                              std::strerror(errno));
+            }
+        }
+    }
+
+    [[noreturn]] void TimedOut() {
+        shutdown(PQsocket(handle_), SHUT_RDWR);
+        connection_.Drop(reason_);
+        throw TimeoutError(failure_);
+    }
+
+    Connection& connection_;
+    PGconn* const handle_;
+    const std::optional<Clock::time_point> deadline_;
+    const std::string reason_;
+    const std::string failure_;
+};
+
 // Drops a statement on the server. A failure leaves it there harmlessly until the session ends
 // (in a failed transaction the server refuses everything; a lost connection holds nothing).
-void Deallocate(PGconn* connection, const std::string& name) {
-    const Result ignored(PQexec(connection, ("DEALLOCATE " + name).c_str()));
-}
-
-Result RunOneTime(PGconn* connection, const std::string& text, const ParameterTexts& parameters) {
-    // Without parameters as a simple query, which also takes several statements in one text.
-    if (parameters.Count() == 0) return Result(PQexec(connection, text.c_str()));
-    return Result(PQexecParams(connection, text.c_str(), parameters.Count(), nullptr,
-                               parameters.Values(), nullptr, nullptr, 0));
-}
-
-Result RunPrepared(PGconn* connection, const std::string& name, const ParameterTexts& parameters) {
-    return Result(PQexecPrepared(connection, name.c_str(), parameters.Count(), parameters.Values(),
-                                 nullptr, nullptr, 0));
+void Deallocate(Exchange& exchange, const std::string& name) {
+    const Result ignored(exchange.Query("DEALLOCATE " + name, ParameterTexts({})));
 }
 
 // Whether the server refused a kept statement before running it, because it no longer holds
 // it (26000: a DISCARD ALL or DEALLOCATE ALL) or because a table it reads changed its columns
 // (0A000, "cached plan must not change result type"). Outside a transaction it is then simply
 // prepared again; inside one the transaction has failed and the error stands.
-bool Stale(PGconn* connection, const PGresult* result, PgStatements& kept,
+bool Stale(Exchange& exchange, const PGresult* result, PgStatements& kept,
            const std::string& text) {
     const std::string state = StateOf(result);
     if (state == "26000") {
         kept.ForgetAll();
     } else if (state == "0A000") {
-        if (const auto name = kept.Forget(text)) Deallocate(connection, *name);
+        if (const auto name = kept.Forget(text)) Deallocate(exchange, *name);
     } else {
         return false;
     }
-    return PQtransactionStatus(connection) == PQTRANS_IDLE;
+    return PQtransactionStatus(exchange.Handle()) == PQTRANS_IDLE;
 }
 
-Result Execute(PGconn* connection, PgStatements& kept, const std::string& text,
+Result Execute(Exchange& exchange, PgStatements& kept, const std::string& text,
                const ParameterTexts& parameters) {
     if (const std::string* name = kept.Find(text)) {
-        Result result = RunPrepared(connection, *name, parameters);
-        if (Succeeded(result.get()) || !Stale(connection, result.get(), kept, text)) {
+        Result result = exchange.RunPrepared(*name, parameters);
+        if (Succeeded(result.get()) || !Stale(exchange, result.get(), kept, text)) {
             return result;
         }
     } else if (HoldsOneStatement(text) && kept.RanBefore(text)) {
         std::string name = kept.NewName();
-        const Result prepared(
-            PQprepare(connection, name.c_str(), text.c_str(), parameters.Count(), nullptr));
-        if (!Succeeded(prepared.get())) Fail(connection, prepared.get());
-        if (const auto evicted = kept.Add(text, name)) Deallocate(connection, *evicted);
-        return RunPrepared(connection, name, parameters);
+        Result prepared = exchange.Prepare(name, text, parameters.Count());
+        if (!Succeeded(prepared.get())) return prepared;
+        if (const auto evicted = kept.Add(text, name)) Deallocate(exchange, *evicted);
+        return exchange.RunPrepared(name, parameters);
     }
-    Result result = RunOneTime(connection, text, parameters);
+    Result result = exchange.Query(text, parameters);
     if (Succeeded(result.get())) kept.RanOnce(text);
     return result;
 }
@@ -169,16 +267,59 @@ long long ChangedRows(PGresult* result, const ParameterTexts& parameters) {
     return parameters.Count() == 0 ? -1 : 0;
 }
 
+std::optional<Clock::time_point> DeadlineAfter(std::chrono::seconds limit) {
+    if (limit.count() <= 0) return std::nullopt;
+    return Clock::now() + limit;
+}
+
+// The server's own statement_timeout (57014 is also an operator's cancel, which says so).
+bool ServerTimedOut(const PGresult* result) {
+    const char* const message = PQresultErrorMessage(result);
+    return StateOf(result) == "57014" && message != nullptr &&
+           std::strstr(message, "statement timeout") != nullptr;
+}
+
 }  // namespace
+
+void ConfigurePostgres(Connection& connection) {
+    PGconn* const handle = Handle(connection.session());
+    if (handle == nullptr || PQsetnonblocking(handle, 1) != 0) {
+        throw DbError("the connection to the server is closed");
+    }
+    const TimeLimits& limits = connection.Limits();
+    std::string settings = "SET client_encoding TO 'UTF8'";
+    if (limits.statement.count() > 0) {
+        settings += "; SET statement_timeout = " + std::to_string(limits.statement.count() * 1000);
+    }
+    const std::string failure = "timeout expired " + ConnectTimeoutText(limits);
+    Exchange exchange(connection, handle, DeadlineAfter(limits.connect), failure, failure);
+    const Result answer = exchange.Query(settings, ParameterTexts({}));
+    if (!Succeeded(answer.get())) Fail(handle, answer.get());
+}
 
 long long RunPostgres(Connection& connection, const std::string& sql, const Params& params,
                       ResultSet* result) {
+    if (connection.Dropped()) throw DbError("Cannot execute query. " + connection.DroppedReason());
     const BoundSql bound = BindParameters(sql, params, Placeholder::Dollar);
     PGconn* const handle = Handle(connection.session());
     if (handle == nullptr) throw DbError("the connection to the server is closed");
     const ParameterTexts parameters(bound.values);
-    const Result answer = Execute(handle, connection.PgPrepared(), bound.text, parameters);
-    if (!Succeeded(answer.get())) Fail(handle, answer.get());
+    const TimeLimits& limits = connection.Limits();
+    Exchange exchange(connection, handle,
+                      DeadlineAfter(limits.statement.count() > 0 ? limits.statement + kClientGrace
+                                                                 : limits.statement),
+                      StatementTimeoutText(limits),
+                      "Cannot execute query. " + StatementTimeoutText(limits));
+    const Result answer = Execute(exchange, connection.PgPrepared(), bound.text, parameters);
+    if (!Succeeded(answer.get())) {
+        if (ServerTimedOut(answer.get())) {
+            // Whatever the server was doing took too long; the session goes with it.
+            connection.Drop(StatementTimeoutText(limits));
+            throw TimeoutError(FailureText(handle, answer.get()) + " (" +
+                               StatementTimeoutText(limits) + ")");
+        }
+        Fail(handle, answer.get());
+    }
     if (result == nullptr) return ChangedRows(answer.get(), parameters);
     ReadRows(answer.get(), *result);
     return 0;

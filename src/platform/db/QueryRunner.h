@@ -38,6 +38,24 @@ void InitialiseSqliteLibrary();
 // file is in WAL mode.
 bool ConfigureSqlite(soci::session& session);
 
+// Session settings every PostgreSQL connection needs, within its connect limit: UTF-8 texts
+// whatever the server's default, the server's own statement_timeout, and a non-blocking socket
+// so that a statement's wait can be bounded on the client too. Throws TimeoutError when the
+// server does not answer them in time.
+void ConfigurePostgres(Connection& connection);
+
+// Keepalive settings of PostgreSQL sessions: probes after this long idle, this often, this many.
+inline constexpr std::chrono::seconds kKeepaliveIdle{30};
+inline constexpr std::chrono::seconds kKeepaliveInterval{10};
+inline constexpr int kKeepaliveCount = 3;
+// A statement's own deadline runs this much longer than the server's statement_timeout, so that
+// a server that is only slow reports its timeout itself.
+inline constexpr std::chrono::seconds kClientGrace{1};
+
+// The texts that name the limit a logon or a statement ran out of.
+std::string ConnectTimeoutText(const TimeLimits& limits);
+std::string StatementTimeoutText(const TimeLimits& limits);
+
 // Runs the statement on the engine of the connection (see above).
 long long Run(Connection& connection, const std::string& sql, const Params& params,
               ResultSet* result);
