@@ -62,9 +62,11 @@ struct HttpServer::Impl {
     Impl(const RequestHandler& handler, ServerLimits serverLimits)
         : limits(WithConnectionBound(serverLimits)),
           budget(limits.bodyBudget),
+          clientSlots(limits.heavyPerClient),
           pool(limits.requestThreads, limits.queueBound,
                std::min(limits.heavyThreads, limits.requestThreads)),
-          context{handler, pool, limits, registry, stopping, budget},
+          context{handler, pool,        limits,      registry, stopping,
+                  budget,  spool.get(), clientSlots, &proxies},
           ios(MakeContexts(limits.ioThreads)),
           acceptor(ios.front()->context),
           retry(acceptor.get_executor()) {
@@ -161,6 +163,14 @@ struct HttpServer::Impl {
         }
     }
 
+    static std::unique_ptr<SpoolBudget> MakeSpool(const ServerLimits& limits,
+                                                  std::unique_ptr<SpoolFolder> folder) {
+        return std::make_unique<SpoolBudget>(
+            SpoolBudget::Bounds{limits.spoolAnswerMemory, limits.spoolMemory, limits.spoolDisk,
+                                limits.spoolDiskReserve},
+            std::move(folder));
+    }
+
     static ServerLimits WithConnectionBound(ServerLimits limits) {
         if (limits.maxConnections == 0) {
             limits.maxConnections = ConnectionsFor(DescriptorLimit());
@@ -170,6 +180,10 @@ struct HttpServer::Impl {
 
     const ServerLimits limits;
     BodyBudget budget;
+    // Replaced by SpoolInto before the server listens; until then spools keep to memory.
+    std::unique_ptr<SpoolBudget> spool = MakeSpool(limits, nullptr);
+    ClientSlots clientSlots;
+    ProxyTrustSlot proxies;
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
     WorkerPool pool;
@@ -218,6 +232,16 @@ std::string HttpServer::Listen(const std::string& address, unsigned short port) 
         }
     });
     return bound.get_future().get();
+}
+
+void HttpServer::SpoolInto(const std::filesystem::path& folder) {
+    Impl& impl = *impl_;
+    impl.spool = Impl::MakeSpool(impl.limits, std::make_unique<SpoolFolder>(folder));
+    impl.context.spoolBudget = impl.spool.get();
+}
+
+void HttpServer::TrustProxies(std::shared_ptr<const ProxyTrust> trust) {
+    impl_->proxies.Set(std::move(trust));
 }
 
 void HttpServer::KeepAccessLog(const std::string& fileName) {
@@ -275,6 +299,22 @@ std::size_t HttpServer::RunningRequests() const {
 
 std::uint64_t HttpServer::BusyAnswers() const {
     return impl_->context.busyAnswers.load();
+}
+
+std::uint64_t HttpServer::ClientRefusals() const {
+    return impl_->context.clientRefusals.load();
+}
+
+std::uint64_t HttpServer::SlowReaders() const {
+    return impl_->context.slowReaders.load();
+}
+
+std::size_t HttpServer::SpoolMemory() const {
+    return impl_->spool->MemoryUsed();
+}
+
+std::size_t HttpServer::SpoolDisk() const {
+    return impl_->spool->DiskUsed();
 }
 
 const ServerLimits& HttpServer::Limits() const {
