@@ -183,6 +183,7 @@ struct HttpServer::Impl {
     // Replaced by SpoolInto before the server listens; until then spools keep to memory.
     std::unique_ptr<SpoolBudget> spool = MakeSpool(limits, nullptr);
     ClientSlots clientSlots;
+    // Trusts no proxy until UseProxies names the list in force.
     ProxyTrustSlot proxies;
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
@@ -240,8 +241,8 @@ void HttpServer::SpoolInto(const std::filesystem::path& folder) {
     impl.context.spoolBudget = impl.spool.get();
 }
 
-void HttpServer::TrustProxies(std::shared_ptr<const ProxyTrust> trust) {
-    impl_->proxies.Set(std::move(trust));
+void HttpServer::UseProxies(const ProxyTrustSlot& proxies) {
+    impl_->context.proxies = &proxies;
 }
 
 void HttpServer::KeepAccessLog(const std::string& fileName) {

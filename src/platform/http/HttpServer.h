@@ -30,8 +30,9 @@ class HttpServer {
     // Makes the spool files of long answers in folder; before Listen. Throws std::runtime_error
     // when the folder cannot take one (see SpoolFolder). Without it, spools keep to memory.
     void SpoolInto(const std::filesystem::path& folder);
-    // The proxies whose forwarded client counts for the per-client bound; any time.
-    void TrustProxies(std::shared_ptr<const ProxyTrust> trust);
+    // The proxies whose forwarded client counts for the per-client bound, as the slot holds
+    // them at each request (borrowed, must outlive the server); before Listen.
+    void UseProxies(const ProxyTrustSlot& proxies);
     // Writes a line for every answered request to fileName (see AccessLog); before Listen.
     void KeepAccessLog(const std::string& fileName);
     // The port Listen bound; 0 before.
