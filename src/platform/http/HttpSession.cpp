@@ -369,7 +369,11 @@ class Session : public Connection,
                 }
                 if (self->pace_.TooSlow(std::chrono::steady_clock::now())) {
                     ++self->context_.slowReaders;
-                    // The write in progress ends with an error and tells the stream.
+                    // Reset rather than closed, so that what the socket still holds for the
+                    // client goes at once too; the write in progress ends with an error and
+                    // tells the stream.
+                    beast::error_code ignored;
+                    self->socket_.set_option(net::socket_base::linger(true, 0), ignored);
                     self->Close();
                     return;
                 }
