@@ -111,35 +111,7 @@ std::filesystem::path DefaultSpoolFolder() {
 }
 
 SpoolBudget::SpoolBudget(Bounds bounds, std::unique_ptr<SpoolFolder> folder)
-    : bounds_(bounds), folder_(std::move(folder)) {}
-
-bool SpoolBudget::TakeFrom(std::atomic<std::size_t>& used, std::size_t limit, std::size_t bytes) {
-    std::size_t now = used.load();
-    do {
-        if (bytes > limit || now > limit - bytes) return false;
-    } while (!used.compare_exchange_weak(now, now + bytes));
-    return true;
-}
-
-bool SpoolBudget::TakeMemory(std::size_t bytes) {
-    return TakeFrom(memory_, bounds_.memory, bytes);
-}
-
-void SpoolBudget::ForceMemory(std::size_t bytes) {
-    memory_ += bytes;
-}
-
-void SpoolBudget::GiveMemory(std::size_t bytes) {
-    memory_ -= bytes;
-}
-
-bool SpoolBudget::TakeDisk(std::size_t bytes) {
-    return TakeFrom(disk_, bounds_.disk, bytes);
-}
-
-void SpoolBudget::GiveDisk(std::size_t bytes) {
-    disk_ -= bytes;
-}
+    : bounds_(bounds), folder_(std::move(folder)), memory_(bounds.memory), disk_(bounds.disk) {}
 
 Spool::Spool(SpoolBudget& budget) : budget_(budget) {}
 
@@ -156,7 +128,7 @@ bool Spool::Push(std::shared_ptr<FramedPiece> piece,
     std::unique_lock lock(mutex_);
     if (abandoned_) return false;
     const auto& bounds = budget_.Limits();
-    if (memory_ + bytes <= bounds.answerMemory && budget_.TakeMemory(bytes)) {
+    if (memory_ + bytes <= bounds.answerMemory && budget_.Memory().TryTake(bytes)) {
         memory_ += bytes;
         entries_.push_back(Entry{std::move(piece), bytes, true});
         return true;
@@ -167,7 +139,7 @@ bool Spool::Push(std::shared_ptr<FramedPiece> piece,
         abandoned_) {
         return false;
     }
-    budget_.ForceMemory(bytes);
+    budget_.Memory().Force(bytes);
     memory_ += bytes;
     entries_.push_back(Entry{std::move(piece), bytes, true});
     return true;
@@ -190,14 +162,14 @@ bool Spool::ToFileLocked(const FramedPiece& piece) {
             static_cast<unsigned long long>(budget_.Limits().diskReserve) + bytes) {
         return false;
     }
-    if (!budget_.TakeDisk(bytes)) return false;
+    if (!budget_.Disk().TryTake(bytes)) return false;
     const std::array<iovec, 3> parts{
         iovec{const_cast<char*>(piece.head.data()), piece.head.size()},
         iovec{const_cast<char*>(piece.body.data()), piece.body.size()},
         iovec{const_cast<char*>(piece.tail.data()), piece.tail.size()}};
     if (!WriteAllAt(fd_, parts, written_)) {
         // A full or failing disk: this answer goes on without its file.
-        budget_.GiveDisk(bytes);
+        budget_.Disk().Give(bytes);
         fileFailed_ = true;
         return false;
     }
@@ -242,7 +214,7 @@ std::shared_ptr<const FramedPiece> Spool::Next() {
     if (read_ == written_) {
         // Everything written has been read: the file starts again empty, its disk given back.
         if (::ftruncate(fd_, 0) == 0) {
-            budget_.GiveDisk(written_);
+            budget_.Disk().Give(written_);
             written_ = 0;
             read_ = 0;
         }
@@ -269,18 +241,18 @@ std::size_t Spool::InFile() const {
 }
 
 void Spool::ReleaseSentLocked() {
-    budget_.GiveMemory(sentCharge_);
+    budget_.Memory().Give(sentCharge_);
     sentCharge_ = 0;
 }
 
 void Spool::DropLocked() {
     ReleaseSentLocked();
     for (const Entry& entry : entries_) {
-        if (entry.charged) budget_.GiveMemory(entry.bytes);
+        if (entry.charged) budget_.Memory().Give(entry.bytes);
     }
     entries_.clear();
     memory_ = 0;
-    budget_.GiveDisk(written_);
+    budget_.Disk().Give(written_);
     written_ = 0;
     read_ = 0;
     if (fd_ >= 0) {

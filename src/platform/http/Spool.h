@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/http/RequestBody.h"
 
 namespace zr::http {
 
@@ -63,24 +64,17 @@ class SpoolBudget {
 
     const Bounds& Limits() const { return bounds_; }
     const SpoolFolder* Folder() const { return folder_.get(); }
-    std::size_t MemoryUsed() const { return memory_.load(); }
-    std::size_t DiskUsed() const { return disk_.load(); }
-
-    // False, taking nothing, when bytes more would pass the bound.
-    bool TakeMemory(std::size_t bytes);
-    // Beyond the bound: the one piece an answer streamed directly holds.
-    void ForceMemory(std::size_t bytes);
-    void GiveMemory(std::size_t bytes);
-    bool TakeDisk(std::size_t bytes);
-    void GiveDisk(std::size_t bytes);
+    std::size_t MemoryUsed() const { return memory_.Used(); }
+    std::size_t DiskUsed() const { return disk_.Used(); }
+    // Force takes memory beyond the bound: the one piece an answer streamed directly holds.
+    BodyBudget& Memory() { return memory_; }
+    BodyBudget& Disk() { return disk_; }
 
   private:
-    static bool TakeFrom(std::atomic<std::size_t>& used, std::size_t limit, std::size_t bytes);
-
     const Bounds bounds_;
     const std::unique_ptr<SpoolFolder> folder_;
-    std::atomic<std::size_t> memory_{0};
-    std::atomic<std::size_t> disk_{0};
+    BodyBudget memory_;
+    BodyBudget disk_;
 };
 
 // The bytes of one answer between the request thread that writes them and the connection that
