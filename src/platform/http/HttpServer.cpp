@@ -31,6 +31,8 @@ namespace {
 
 // When accept fails for want of descriptors, waiting a moment beats spinning on the error.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
+// How long a stop waits for the connections it cut to go.
+constexpr std::chrono::seconds kAbortGrace{1};
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     std::array<char, 8> port{};
@@ -263,9 +265,14 @@ bool HttpServer::Stop(std::chrono::steady_clock::duration timeout) {
     impl.stopping = true;
     impl.CloseAcceptor();
     impl.registry.ShutdownAll();
-    bool finished = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
-    // The answers of the last calls are still being written.
-    finished = impl.registry.WaitEmpty(deadline) && finished;
+    const bool callsDone = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
+    // The answers of the last calls are still being written, or sent from their spools.
+    bool finished = impl.registry.WaitEmpty(deadline) && callsDone;
+    if (callsDone && !finished) {
+        // What is left waits only for slow clients; no library code runs for it any more.
+        impl.registry.AbortAll();
+        finished = impl.registry.WaitEmpty(std::chrono::steady_clock::now() + kAbortGrace);
+    }
     for (auto& io : impl.ios) {
         io->work.reset();
         io->context.stop();

@@ -39,8 +39,9 @@ class HttpServer {
     unsigned short Port() const;
 
     // Stops accepting, closes idle and half-read connections, lets the calls in progress finish
-    // and be answered. True when everything ended within timeout; false leaves calls running.
-    // Further calls return the first result.
+    // and be answered. Answers still being sent when timeout passes, after their calls ended, are
+    // cut. True when every call ended within timeout; false leaves calls running. Further calls
+    // return the first result.
     bool Stop(std::chrono::steady_clock::duration timeout);
 
     std::size_t OpenConnections() const;

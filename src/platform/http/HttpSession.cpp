@@ -96,6 +96,10 @@ class Session : public Connection,
         });
     }
 
+    void Abort() override {
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->Reset(); });
+    }
+
     void Shutdown() override {
         net::post(socket_.get_executor(), [self = shared_from_this()] { self->OnShutdown(); });
     }
@@ -372,9 +376,7 @@ class Session : public Connection,
                     // Reset rather than closed, so that what the socket still holds for the
                     // client goes at once too; the write in progress ends with an error and
                     // tells the stream.
-                    beast::error_code ignored;
-                    self->socket_.set_option(net::socket_base::linger(true, 0), ignored);
-                    self->Close();
+                    self->Reset();
                     return;
                 }
                 self->ArmPace();
@@ -484,6 +486,15 @@ class Session : public Connection,
         if (phase_ == Phase::Idle || phase_ == Phase::Reading || phase_ == Phase::Lingering) {
             Close();
         }
+    }
+
+    // Closes with a reset, so that what the socket still holds for the client goes at once too.
+    void Reset() {
+        if (phase_ != Phase::Closed) {
+            beast::error_code ignored;
+            socket_.set_option(net::socket_base::linger(true, 0), ignored);
+        }
+        Close();
     }
 
     void Close() {

@@ -821,6 +821,20 @@ TEST_F(HttpServerTest, TheRequestThreadIsFreeOnceTheAnswerIsSpooledBeforeTheClie
     EXPECT_EQ(server_->SpoolMemory(), 0u);
 }
 
+TEST_F(HttpServerTest, AStopCutsAnswersLeftForClientsThatDoNotReadOnceEveryCallHasEnded) {
+    ServerLimits limits = FastLimits();
+    limits.writeTimeout = 60s;
+    Start(limits, true);
+    RawHttpClient reader(Port());
+    ASSERT_TRUE(reader.Send("GET /stream/800 HTTP/1.1\r\nHost: h\r\n\r\n"));
+    WaitFor([this] { return handler_.Streamed() == 1; }, "the answer was not written");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(server_->Stop(300ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(server_->OpenConnections(), 0u);
+    EXPECT_EQ(server_->SpoolDisk(), 0u);
+}
+
 TEST_F(HttpServerTest, CutsOffAClientThatReadsSlowerThanTheRateAndNotOneThatKeepsUp) {
     ServerLimits limits = FastLimits();
     // Short for the test: a client must take 2 MB a second over every 300 ms it is waited for.
