@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Hostile traffic against koltserver on loopback, full size: slow and half-sent connections
-beside good clients, and whole-database lists at once, with the host's peak resident memory.
-  bench/hostile.py --koltserver K --library L --db BENCH.db [--seconds 30]
-Every loop is bounded in count and time and talks to 127.0.0.1 only."""
+beside good clients, whole-database lists at once, with the host's peak resident memory, and
+clients that read five years of open data slowly while others ask for a week.
+  bench/hostile.py --koltserver K --library L --db BENCH.db [--seconds 30] [--only crawl]
+Every loop is bounded in count and time and talks to loopback addresses (127.0.0.0/8) only."""
 
 import argparse
 import http.client
@@ -148,6 +149,117 @@ def lists(host, concurrent, seconds_cap=600):
           f"p99 {p99([t for _, t in details]):.3f} s")
 
 
+CRAWL_PATH = "/open/v1/collections/publicaties/items?limit=10000&datetime={}/{}"
+WEEK = ("2026-12-14", "2026-12-20")
+WEEK_ITEMS = "/open/v1/collections/publicaties/items?limit=1000&datetime={}/{}".format(*WEEK)
+
+
+def slow_get(port, path, source, rate, stop):
+    """One GET from the loopback address source, its answer read at rate bytes a second until
+    its end or the time stop: (status, bytes read, "end" | "stopped" | "cut")."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # A small window, so that the reading pace reaches the server instead of the kernel's buffer.
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
+    s.settimeout(60)
+    status, total, first = 0, 0, b""
+    try:
+        s.bind((source, 0))
+        s.connect(("127.0.0.1", port))
+        s.sendall(f"GET {path} HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n".encode())
+        step = 0.1
+        while time.monotonic() < stop:
+            piece = s.recv(max(1, int(rate * step)))
+            if not piece:
+                return status, total, "end"
+            if not status:
+                first += piece
+                if len(first) >= 12:
+                    status = int(first[9:12])
+            total += len(piece)
+            time.sleep(step)
+        return status, total, "stopped"
+    except OSError:
+        return status, total, "cut"
+    finally:
+        s.close()
+
+
+def timed_get(port, path, source):
+    """(status, seconds) of one GET from source, its answer read at once to its end."""
+    start = time.monotonic()
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.settimeout(60)
+    try:
+        s.bind((source, 0))
+        s.connect(("127.0.0.1", port))
+        s.sendall(f"GET {path} HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n".encode())
+        raw = b""
+        while True:
+            piece = s.recv(1 << 20)
+            if not piece:
+                break
+            raw += piece
+        return int(raw[9:12]) if len(raw) >= 12 else 0, time.monotonic() - start
+    except OSError:
+        return 0, time.monotonic() - start
+    finally:
+        s.close()
+
+
+def crawl(host, seconds, addresses, readers=20, rate=60_000):
+    """readers clients, from one loopback address or from as many, each reading five years of
+    open-data items at rate bytes a second (one that is refused tries again a second later),
+    while a SOAP week list and a week of open-data items from another address are timed once a
+    second."""
+    port = host.port
+    stop = time.monotonic() + 5 + seconds
+    answers = []  # (status, bytes, ending) per crawling answer
+    soap, items = [], []
+
+    def reader(i):
+        source = f"127.0.0.{2 + (i % addresses)}"
+        while time.monotonic() < stop:
+            result = slow_get(port, CRAWL_PATH.format(FIRST, LAST), source, rate, stop)
+            answers.append(result)
+            if result[0] != 200:
+                time.sleep(1)
+
+    def probe():
+        # The crawlers first take their heavy calls.
+        time.sleep(5)
+        while time.monotonic() < stop:
+            soap.append(call(port, "zr_getpublicatie_lijst", timeout=60,
+                             PcsDatumVanaf=WEEK[0], PcsDatumTotMet=WEEK[1]))
+            items.append(timed_get(port, WEEK_ITEMS, "127.0.0.250"))
+            time.sleep(1)
+
+    peak = Peak(host)
+    threads = [threading.Thread(target=reader, args=(i,)) for i in range(readers)]
+    threads.append(threading.Thread(target=probe))
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    statuses = {}
+    for status, _, ending in answers:
+        key = f"{status} {ending}"
+        statuses[key] = statuses.get(key, 0) + 1
+    read = sum(b for _, b, _ in answers) / 1e6
+    worst = max([t for _, t in soap + items] or [0])
+
+    def summary(results):
+        ok = sum(1 for status, _ in results if status == 200)
+        times = sorted(t for _, t in results)
+        return (f"{ok}/{len(results)} 200, median {statistics.median(times or [0]):.3f} s, "
+                f"max {max(times or [0]):.3f} s")
+
+    print(f"{readers} readers at {rate / 1000:.0f} KB/s from {addresses} address(es), "
+          f"{seconds} s: their answers {dict(sorted(statuses.items()))}, {read:.1f} MB read; "
+          f"SOAP week list {summary(soap)}; open week items {summary(items)}; "
+          f"peak RSS {peak.stop():.0f} MiB; goal (week within 2 s) "
+          f"{'met' if worst <= 2 else 'missed'}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--koltserver", required=True)
@@ -156,6 +268,8 @@ def main():
     ap.add_argument("--seconds", type=int, default=30)
     ap.add_argument("--first", default="2020-01-01", help="the whole database's first day")
     ap.add_argument("--last", default="2026-12-31")
+    ap.add_argument("--only", choices=["crawl"], help="run only the slow readers")
+    ap.add_argument("--crawl-seconds", type=int, default=60)
     args = ap.parse_args()
     global FIRST, LAST
     FIRST, LAST = args.first, args.last
@@ -166,9 +280,12 @@ def main():
     try:
         idle = host.status_kib("VmRSS") / 1024
         print(f"idle RSS {idle:.0f} MiB")
-        attack(host, args.seconds)
-        lists(host, 1)
-        lists(host, 25)
+        if args.only is None:
+            attack(host, args.seconds)
+            lists(host, 1)
+            lists(host, 25)
+        crawl(host, args.crawl_seconds, addresses=1)
+        crawl(host, args.crawl_seconds, addresses=20)
     finally:
         host.stop()
 

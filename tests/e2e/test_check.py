@@ -76,6 +76,10 @@ class CheckTest(unittest.TestCase):
             ("address of another machine",
              lambda home: add_lines(home, "KoltServer", "ListenAddress=192.0.2.1"), 1,
              "FAIL cannot listen on 192.0.2.1:{port}: Cannot assign requested address"),
+            ("spool folder missing",
+             lambda home: add_lines(home, "KoltServer", "SpoolMap=/nonexistent-zr-spool"), 1,
+             "FAIL cannot use /nonexistent-zr-spool for spool files: No such file or directory: "
+             "name a folder the service may write in [KoltServer] SpoolMap\n"),
             ("log folder missing", lambda home: add_lines(
                 home, "Log", "Level=1", "Bestand=/nonexistent-zr/Zr_Publicatie.log"), 1,
              "FAIL [Publicatie] log file /nonexistent-zr/Zr_Publicatie.log is not used: its "

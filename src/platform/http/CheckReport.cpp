@@ -11,6 +11,7 @@
 #include "platform/http/ExtensionLibrary.h"
 #include "platform/http/HostConfig.h"
 #include "platform/http/HttpServer.h"
+#include "platform/http/Spool.h"
 
 namespace zr::http {
 
@@ -67,6 +68,26 @@ bool CheckListening(const HostConfig& config, std::ostream& out) {
     }
 }
 
+// The folder long answers are spooled in takes a file, as at the start. The default folder only
+// warns: without it the service still runs, streaming its answers directly.
+bool CheckSpoolFolder(const HostConfig& config, std::ostream& out) {
+    const bool named = !config.spoolFolder.empty();
+    const std::filesystem::path folder = named ? config.spoolFolder : DefaultSpoolFolder();
+    try {
+        const SpoolFolder probe(folder);
+        Line(out, true, "spools long answers in " + folder.string());
+        return true;
+    } catch (const std::exception& e) {
+        Line(out, named ? Mark::Fail : Mark::Warn,
+             std::string(e.what()) + (named ? ": name a folder the service may write in "
+                                              "[KoltServer] SpoolMap"
+                                            : ": long answers to slow clients will hold their "
+                                              "request thread; name a folder in [KoltServer] "
+                                              "SpoolMap"));
+        return !named;
+    }
+}
+
 }  // namespace
 
 int RunCheck(const std::filesystem::path& home, std::ostream& out) {
@@ -85,6 +106,7 @@ int RunCheck(const std::filesystem::path& home, std::ostream& out) {
     Line(out, true, file.string() + ": " + std::to_string(config.services.size()) + " service(s)");
     for (const std::string& warning : warnings) Line(out, Mark::Warn, warning);
     alles = CheckListening(config, out) && alles;
+    alles = CheckSpoolFolder(config, out) && alles;
 
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && (info.st_mode & S_IROTH) != 0) {

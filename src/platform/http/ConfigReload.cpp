@@ -15,6 +15,10 @@ std::string OrNone(const std::string& value) {
     return value.empty() ? "none" : value;
 }
 
+std::string OrDefault(const std::string& folder) {
+    return folder.empty() ? "the default folder" : folder;
+}
+
 // The libraries as the host loaded them: each service's name and library file.
 std::string Libraries(const HostConfig& config) {
     std::string text;
@@ -50,6 +54,8 @@ std::vector<std::string> RestartKeys(const HostConfig& running, const HostConfig
          read.webServicesMap.string()},
         {"[KoltServer] AccessLog", OrNone(running.accessLog.string()),
          OrNone(read.accessLog.string())},
+        {"[KoltServer] SpoolMap", OrDefault(running.spoolFolder.string()),
+         OrDefault(read.spoolFolder.string())},
     };
     std::vector<std::string> lines;
     for (const auto& key : keys) {
@@ -68,7 +74,8 @@ std::vector<std::string> RestartKeys(const HostConfig& running, const HostConfig
 }
 
 bool ReloadConfiguration(const std::filesystem::path& home, const HostConfig& running,
-                         const ServiceLibraries& services, std::ostream& out) noexcept {
+                         const ServiceLibraries& services, std::ostream& out,
+                         const std::function<void(const HostConfig&)>& take) noexcept {
     try {
         HostConfig read;
         std::string refusal;
@@ -87,6 +94,7 @@ bool ReloadConfiguration(const std::filesystem::path& home, const HostConfig& ru
         for (const std::string& line : RestartKeys(running, read)) {
             out << kServerName << ": " << line << '\n';
         }
+        if (take) take(read);
         bool taken = true;
         for (const LibraryReload& library : services.Reload({})) {
             for (const std::string& message : library.messages) {

@@ -67,20 +67,28 @@ bool ConnectionRegistry::EvictOldestWaiting() {
     return oldest != nullptr;
 }
 
-void ConnectionRegistry::ShutdownAll() {
+std::vector<std::shared_ptr<Connection>> ConnectionRegistry::Alive() const {
     std::vector<std::shared_ptr<Connection>> alive;
-    {
-        std::lock_guard lock(mutex_);
-        alive.reserve(connections_.size());
-        for (const auto& [id, entry] : connections_) {
-            if (auto connection = entry.connection.lock()) {
-                alive.push_back(std::move(connection));
-            }
+    std::lock_guard lock(mutex_);
+    alive.reserve(connections_.size());
+    for (const auto& [id, entry] : connections_) {
+        if (auto connection = entry.connection.lock()) {
+            alive.push_back(std::move(connection));
         }
     }
+    return alive;
+}
+
+void ConnectionRegistry::ShutdownAll() {
     // Outside the lock: a connection's last reference may go here and its destructor calls Remove.
-    for (const auto& connection : alive) {
+    for (const auto& connection : Alive()) {
         connection->Shutdown();
+    }
+}
+
+void ConnectionRegistry::AbortAll() {
+    for (const auto& connection : Alive()) {
+        connection->Abort();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zr::http {
 
@@ -21,6 +22,9 @@ class Connection {
     // Asks the connection to close at once if it is still waiting for a request header, to make
     // room for a new one. Thread-safe.
     virtual void Evict() = 0;
+    // Asks the connection to close at once, whatever it is doing (an answer being sent is cut).
+    // Thread-safe.
+    virtual void Abort() = 0;
 };
 
 // The open connections of one server: counts them, knows which wait for a request header and
@@ -41,10 +45,15 @@ class ConnectionRegistry {
     bool EvictOldestWaiting();
     // Calls Shutdown on every connection still alive.
     void ShutdownAll();
+    // Calls Abort on every connection still alive.
+    void AbortAll();
     // Waits until no connection is registered; false when the deadline passed first.
     bool WaitEmpty(std::chrono::steady_clock::time_point deadline);
 
   private:
+    // The connections still alive, each held so that it cannot go while it is called.
+    std::vector<std::shared_ptr<Connection>> Alive() const;
+
     struct Entry {
         std::weak_ptr<Connection> connection;
         std::uint64_t waitingSince = 0;  // 0: not waiting

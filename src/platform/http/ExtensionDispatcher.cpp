@@ -4,6 +4,12 @@
 
 namespace zr::http {
 
+namespace {
+
+constexpr std::string_view kOpenPath = "/open/";
+
+}  // namespace
+
 ExtensionDispatcher::ExtensionDispatcher(const Router& router,
                                          std::vector<const ExtensionLibrary*> libraries)
     : router_(router), libraries_(std::move(libraries)) {}
@@ -33,7 +39,12 @@ ExtensionDispatcher::Forwarded ExtensionDispatcher::Forward(const IncomingReques
 RequestClass ExtensionDispatcher::Classify(const IncomingRequest& request) const noexcept {
     try {
         const Forwarded forwarded = Forward(request);
-        return forwarded.library->Classify(forwarded.request);
+        const RequestClass kind = forwarded.library->Classify(forwarded.request);
+        // The open-data view is public; SOAP calls come from the municipality's web site only.
+        if (kind == RequestClass::Heavy && forwarded.request.pathInfo.starts_with(kOpenPath)) {
+            return RequestClass::HeavyPerClient;
+        }
+        return kind;
     } catch (...) {
         return RequestClass::Light;
     }

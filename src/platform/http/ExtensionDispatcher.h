@@ -14,6 +14,7 @@ class ExtensionDispatcher : public RequestHandler {
     // libraries[i] serves the router's name i; both are borrowed.
     ExtensionDispatcher(const Router& router, std::vector<const ExtensionLibrary*> libraries);
 
+    // The library's class; its heavy calls under /open/ count per client.
     RequestClass Classify(const IncomingRequest& request) const noexcept override;
     bool Handle(const IncomingRequest& request, ResponseWriter& writer) const override;
 

@@ -71,6 +71,10 @@ HostConfig ReadHostConfig(const ini::IniFile& ini, const std::filesystem::path& 
     std::string accessLog = ini.ReadString("KoltServer", "AccessLog", "");
     std::replace(accessLog.begin(), accessLog.end(), '\\', '/');
     if (!accessLog.empty()) config.accessLog = (home / accessLog).lexically_normal();
+    std::string spool = ini.ReadString("KoltServer", "SpoolMap", "");
+    std::replace(spool.begin(), spool.end(), '\\', '/');
+    if (!spool.empty()) config.spoolFolder = (home / spool).lexically_normal();
+    config.trustedProxies = ini.ReadString("KoltServer", "TrustedProxies", "");
 
     for (ini::ServiceSection& section : ini::ServiceSections(ini, config.webServicesMap)) {
         if (!section.refusal.empty()) continue;

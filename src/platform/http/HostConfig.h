@@ -29,6 +29,9 @@ struct HostConfig {
     std::filesystem::path webServicesMap;
     std::vector<HostService> services;  // in [WebServices] order
     std::filesystem::path accessLog;    // [KoltServer] AccessLog; empty: none
+    // [KoltServer] SpoolMap, relative to the home folder; empty: DefaultSpoolFolder().
+    std::filesystem::path spoolFolder;
+    std::string trustedProxies;  // [KoltServer] TrustedProxies as written
 };
 
 inline constexpr const char* kIniFileName = ini::kKoltIniFileName;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/http/CheckReport.h"
+#include "platform/http/ClientLimit.h"
 #include "platform/http/CommandLine.h"
 #include "platform/http/ConfigReload.h"
 #include "platform/http/DescriptorLimit.h"
@@ -25,6 +26,7 @@
 #include "platform/http/MetricsHandler.h"
 #include "platform/http/ServiceLibraries.h"
 #include "platform/http/SignalWatcher.h"
+#include "platform/http/Spool.h"
 #include "platform/http/StopRequest.h"
 #include "platform/http/VersionReport.h"
 #include "platform/ini/KoltIniCheck.h"
@@ -75,10 +77,30 @@ class HiddenTerminalInput {
     bool active_ = false;
 };
 
+// Long answers are spooled in the folder the operator named, which must take files; the default
+// folder may be missing on a system without one, and then they are streamed directly.
+void UseSpoolFolder(HttpServer& server, const HostConfig& config) {
+    if (!config.spoolFolder.empty()) {
+        server.SpoolInto(config.spoolFolder);
+        return;
+    }
+    const fs::path folder = DefaultSpoolFolder();
+    try {
+        server.SpoolInto(folder);
+    } catch (const std::exception& e) {
+        Complain(std::string("warning: ") + e.what() +
+                 "; long answers to slow clients hold their request thread (name a folder in "
+                 "[KoltServer] SpoolMap)");
+    }
+}
+
 // Serves until asked to stop; the libraries are terminated by the caller's scope.
-int Serve(const HostConfig& config, ServiceLibraries& services, StopRequest& stop) {
+int Serve(const HostConfig& config, ServiceLibraries& services, const ProxyTrustSlot& proxies,
+          StopRequest& stop) {
     const MetricsHandler handler(services.Handler(), [&services] { return services.Metrics(); });
     HttpServer server(handler);
+    UseSpoolFolder(server, config);
+    server.UseProxies(proxies);
     if (!config.accessLog.empty()) server.KeepAccessLog(config.accessLog.string());
     handler.Observe(server);
     const std::string endpoint = server.Listen(config.listenAddress, config.port);
@@ -107,14 +129,20 @@ int RunHost(const fs::path& home) {
         const SignalWatcher signals(stop);
         const KoltHost host{&stop, &RequestTerminate};
         int exitCode = 0;
+        ProxyTrustSlot proxies;
+        proxies.Set(std::make_shared<const ProxyTrust>(config.trustedProxies));
         {
             ServiceLibraries services(config, home, host);
-            // KOLT.INI is read again at a hangup for as long as the libraries are loaded.
-            const SignalWatcher::Hangup reload(signals, [&home, &config, &services] {
-                ReloadConfiguration(home, config, services, std::cerr);
+            // KOLT.INI is read again at a hangup for as long as the libraries are loaded; the
+            // trusted proxies change for the host as they do for the libraries.
+            const SignalWatcher::Hangup reload(signals, [&home, &config, &services, &proxies] {
+                ReloadConfiguration(
+                    home, config, services, std::cerr, [&proxies](const HostConfig& read) {
+                        proxies.Set(std::make_shared<const ProxyTrust>(read.trustedProxies));
+                    });
             });
             // A library that could not set itself up asks to stop during its initialisation.
-            exitCode = stop.Requested() ? stop.ExitCode() : Serve(config, services, stop);
+            exitCode = stop.Requested() ? stop.ExitCode() : Serve(config, services, proxies, stop);
         }
         std::cerr << kServerName << " stopped" << std::endl;
         return exitCode;

@@ -31,6 +31,8 @@ namespace {
 
 // When accept fails for want of descriptors, waiting a moment beats spinning on the error.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
+// How long a stop waits for the connections it cut to go.
+constexpr std::chrono::seconds kAbortGrace{1};
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     std::array<char, 8> port{};
@@ -62,9 +64,11 @@ struct HttpServer::Impl {
     Impl(const RequestHandler& handler, ServerLimits serverLimits)
         : limits(WithConnectionBound(serverLimits)),
           budget(limits.bodyBudget),
+          clientSlots(limits.heavyPerClient),
           pool(limits.requestThreads, limits.queueBound,
                std::min(limits.heavyThreads, limits.requestThreads)),
-          context{handler, pool, limits, registry, stopping, budget},
+          context{handler, pool,        limits,      registry, stopping,
+                  budget,  spool.get(), clientSlots, &proxies},
           ios(MakeContexts(limits.ioThreads)),
           acceptor(ios.front()->context),
           retry(acceptor.get_executor()) {
@@ -166,6 +170,14 @@ struct HttpServer::Impl {
         }
     }
 
+    static std::unique_ptr<SpoolBudget> MakeSpool(const ServerLimits& limits,
+                                                  std::unique_ptr<SpoolFolder> folder) {
+        return std::make_unique<SpoolBudget>(
+            SpoolBudget::Bounds{limits.spoolAnswerMemory, limits.spoolMemory, limits.spoolDisk,
+                                limits.spoolDiskReserve},
+            std::move(folder));
+    }
+
     static ServerLimits WithConnectionBound(ServerLimits limits) {
         if (limits.maxConnections == 0) {
             limits.maxConnections = ConnectionsFor(DescriptorLimit());
@@ -175,6 +187,11 @@ struct HttpServer::Impl {
 
     const ServerLimits limits;
     BodyBudget budget;
+    // Replaced by SpoolInto before the server listens; until then spools keep to memory.
+    std::unique_ptr<SpoolBudget> spool = MakeSpool(limits, nullptr);
+    ClientSlots clientSlots;
+    // Trusts no proxy until UseProxies names the list in force.
+    ProxyTrustSlot proxies;
     ConnectionRegistry registry;
     std::atomic<bool> stopping{false};
     WorkerPool pool;
@@ -225,6 +242,16 @@ std::string HttpServer::Listen(const std::string& address, unsigned short port) 
     return bound.get_future().get();
 }
 
+void HttpServer::SpoolInto(const std::filesystem::path& folder) {
+    Impl& impl = *impl_;
+    impl.spool = Impl::MakeSpool(impl.limits, std::make_unique<SpoolFolder>(folder));
+    impl.context.spoolBudget = impl.spool.get();
+}
+
+void HttpServer::UseProxies(const ProxyTrustSlot& proxies) {
+    impl_->context.proxies = &proxies;
+}
+
 void HttpServer::KeepAccessLog(const std::string& fileName) {
     impl_->accessLog = std::make_unique<AccessLog>(fileName);
     impl_->context.accessLog = impl_->accessLog.get();
@@ -243,9 +270,14 @@ bool HttpServer::Stop(std::chrono::steady_clock::duration timeout) {
     impl.stopping = true;
     impl.CloseAcceptor();
     impl.registry.ShutdownAll();
-    bool finished = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
-    // The answers of the last calls are still being written.
-    finished = impl.registry.WaitEmpty(deadline) && finished;
+    const bool callsDone = impl.pool.WaitIdle(deadline - std::chrono::steady_clock::now());
+    // The answers of the last calls are still being written, or sent from their spools.
+    bool finished = impl.registry.WaitEmpty(deadline) && callsDone;
+    if (callsDone && !finished) {
+        // What is left waits only for slow clients; no library code runs for it any more.
+        impl.registry.AbortAll();
+        finished = impl.registry.WaitEmpty(std::chrono::steady_clock::now() + kAbortGrace);
+    }
     for (auto& io : impl.ios) {
         io->work.reset();
         io->context.stop();
@@ -280,6 +312,22 @@ std::size_t HttpServer::RunningRequests() const {
 
 std::uint64_t HttpServer::BusyAnswers() const {
     return impl_->context.busyAnswers.load();
+}
+
+std::uint64_t HttpServer::ClientRefusals() const {
+    return impl_->context.clientRefusals.load();
+}
+
+std::uint64_t HttpServer::SlowReaders() const {
+    return impl_->context.slowReaders.load();
+}
+
+std::size_t HttpServer::SpoolMemory() const {
+    return impl_->spool->MemoryUsed();
+}
+
+std::size_t HttpServer::SpoolDisk() const {
+    return impl_->spool->DiskUsed();
 }
 
 const ServerLimits& HttpServer::Limits() const {

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/http/ClientLimit.h"
 #include "platform/http/Limits.h"
 #include "platform/http/RequestHandler.h"
 
@@ -25,14 +27,21 @@ class HttpServer {
     // Binds address:port (port 0: any free port) and starts accepting. Returns the bound
     // endpoint as "ADDR:PORT". Throws std::runtime_error when the address cannot be used.
     std::string Listen(const std::string& address, unsigned short port);
+    // Makes the spool files of long answers in folder; before Listen. Throws std::runtime_error
+    // when the folder cannot take one (see SpoolFolder). Without it, spools keep to memory.
+    void SpoolInto(const std::filesystem::path& folder);
+    // The proxies whose forwarded client counts for the per-client bound, as the slot holds
+    // them at each request (borrowed, must outlive the server); before Listen.
+    void UseProxies(const ProxyTrustSlot& proxies);
     // Writes a line for every answered request to fileName (see AccessLog); before Listen.
     void KeepAccessLog(const std::string& fileName);
     // The port Listen bound; 0 before.
     unsigned short Port() const;
 
     // Stops accepting, closes idle and half-read connections, lets the calls in progress finish
-    // and be answered. True when everything ended within timeout; false leaves calls running.
-    // Further calls return the first result.
+    // and be answered. Answers still being sent when timeout passes, after their calls ended, are
+    // cut. True when every call ended within timeout; false leaves calls running. Further calls
+    // return the first result.
     bool Stop(std::chrono::steady_clock::duration timeout);
 
     std::size_t OpenConnections() const;
@@ -47,6 +56,13 @@ class HttpServer {
     std::size_t RunningRequests() const;
     // Requests and connections answered busy since the start.
     std::uint64_t BusyAnswers() const;
+    // Requests answered 429 since the start: their client had its heavy calls at once.
+    std::uint64_t ClientRefusals() const;
+    // Streamed answers cut off since the start because their client read too slowly.
+    std::uint64_t SlowReaders() const;
+    // Unsent bytes of streamed answers held in memory and in spool files now.
+    std::size_t SpoolMemory() const;
+    std::size_t SpoolDisk() const;
     const ServerLimits& Limits() const;
 
   private:

@@ -2,6 +2,7 @@
 
 #include "platform/http/AsioDiagnostics.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -16,9 +17,11 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/http/AccessLog.h"
 #include "platform/http/HttpMessages.h"
+#include "platform/http/ReadPace.h"
 #include "platform/http/ResponseStream.h"
 
 namespace zr::http {
@@ -33,6 +36,8 @@ namespace {
 constexpr std::size_t kReadChunk = 4096;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kStoppingText = "The server is stopping.";
+constexpr std::string_view kClientBusyText =
+    "Too many requests at once from this address.  Please try again later";
 
 // Runs the handler on a request thread; an exception is reported here and breaks the answer off.
 bool RunHandler(const RequestHandler& handler, const IncomingRequest& request,
@@ -60,6 +65,8 @@ class Session : public Connection,
           socket_(std::move(socket)),
           peer_(PeerOf(socket_)),
           timer_(socket_.get_executor()),
+          paceTimer_(socket_.get_executor()),
+          pace_(context.limits.slowReadRate, context.limits.slowReadWindow),
           buffer_(context.limits.headerLimit + kReadChunk) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -87,6 +94,10 @@ class Session : public Connection,
                 self->Close();
             }
         });
+    }
+
+    void Abort() override {
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->Reset(); });
     }
 
     void Shutdown() override {
@@ -250,24 +261,39 @@ class Session : public Connection,
         incoming.peerAddress = peer_.address().to_string();
         incoming.peerPort = peer_.port();
         const RequestClass kind = context_.handler.Classify(incoming);
+        ClientSlots::Hold hold;
+        if (kind == RequestClass::HeavyPerClient) {
+            const std::string client =
+                context_.proxies->Get()->ClientOf(incoming.peerAddress, incoming.headers);
+            hold = context_.clientSlots.TryTake(client);
+            if (!hold) {
+                ++context_.clientRefusals;
+                Write(MakeTextResponse(bhttp::status::too_many_requests, kClientBusyText, version,
+                                       keepAlive && !Stopping()));
+                return;
+            }
+        }
         StreamOptions options;
         options.version = version;
         options.keepAlive = keepAlive && !Stopping();
         options.head = head;
         options.waitLimit = 2 * context_.limits.writeTimeout;
         options.whole = kind == RequestClass::Inline;
-        auto stream =
-            std::make_shared<ResponseStream>(shared_from_this(), socket_.get_executor(), options);
+        auto stream = std::make_shared<ResponseStream>(shared_from_this(), socket_.get_executor(),
+                                                       options, *context_.spoolBudget);
         if (kind == RequestClass::Inline) {
             stream->Finish(RunHandler(context_.handler, incoming, *stream));
             return;
         }
+        // Held until the answer has gone out, so a client's slow readers count too.
+        clientHold_ = std::move(hold);
         const bool queued = context_.pool.TryPost(
             [self = shared_from_this(), stream, incoming = std::move(incoming)] {
                 stream->Finish(RunHandler(self->context_.handler, incoming, *stream));
             },
-            kind == RequestClass::Heavy);
+            kind == RequestClass::Heavy || kind == RequestClass::HeavyPerClient);
         if (!queued) {
+            clientHold_.Release();
             ++context_.busyAnswers;
             Write(MakeTextResponse(bhttp::status::service_unavailable, kBusyText, version,
                                    keepAlive && !Stopping()));
@@ -276,12 +302,16 @@ class Session : public Connection,
 
     // StreamTarget, on the I/O thread.
     void SendWhole(OutgoingResponse response, CallFacts facts) override {
+        clientHold_.Release();
         operation_ = std::move(facts.operation);
         clientAddress_ = std::move(facts.clientAddress);
         Write(MakeResponse(std::move(response), requestVersion_, requestKeepAlive_ && !Stopping(),
                            requestHead_));
     }
 
+    // Writes as much as the socket takes at a time, so that the client's pace is seen between
+    // the writes; each write must progress within the write timeout, and the whole at least at
+    // the slow-read rate.
     void SendBytes(std::shared_ptr<const FramedPiece> piece,
                    std::function<void(bool)> done) override {
         if (phase_ == Phase::Closed) {
@@ -289,22 +319,72 @@ class Session : public Connection,
             return;
         }
         phase_ = Phase::Writing;
+        sending_ = std::move(piece);
+        sent_ = 0;
+        sendDone_ = std::move(done);
+        pace_.Begin(std::chrono::steady_clock::now());
+        ArmPace();
+        WriteSome();
+    }
+
+    void WriteSome() {
+        std::array<net::const_buffer, 3> buffers{
+            net::buffer(sending_->head), net::buffer(sending_->body), net::buffer(sending_->tail)};
+        std::size_t skip = sent_;
+        for (net::const_buffer& buffer : buffers) {
+            const std::size_t dropped = std::min(skip, buffer.size());
+            buffer += dropped;
+            skip -= dropped;
+        }
         Arm(context_.limits.writeTimeout);
-        const std::array<net::const_buffer, 3> buffers{
-            net::buffer(piece->head), net::buffer(piece->body), net::buffer(piece->tail)};
-        net::async_write(socket_, buffers,
-                         [self = shared_from_this(), piece, done = std::move(done)](
-                             beast::error_code ec, std::size_t) {
-                             self->Disarm();
-                             const bool ok = !ec && self->phase_ != Phase::Closed;
-                             if (!ok) {
-                                 self->Close();
-                             }
-                             done(ok);
-                         });
+        socket_.async_write_some(
+            buffers, [self = shared_from_this()](beast::error_code ec, std::size_t length) {
+                self->OnSome(ec, length);
+            });
+    }
+
+    void OnSome(beast::error_code ec, std::size_t length) {
+        Disarm();
+        sent_ += length;
+        pace_.Sent(length);
+        const bool ok = !ec && phase_ != Phase::Closed;
+        if (ok && sent_ < sending_->Size()) {
+            WriteSome();
+            return;
+        }
+        pace_.End(std::chrono::steady_clock::now());
+        ++paceGeneration_;
+        paceTimer_.cancel();
+        sending_.reset();
+        if (!ok) {
+            Close();
+        }
+        std::exchange(sendDone_, nullptr)(ok);
+    }
+
+    void ArmPace() {
+        const auto now = std::chrono::steady_clock::now();
+        ++paceGeneration_;
+        paceTimer_.expires_at(pace_.WindowEnd(now));
+        paceTimer_.async_wait(
+            [self = shared_from_this(), generation = paceGeneration_](beast::error_code ec) {
+                if (ec || generation != self->paceGeneration_ || !self->sending_) {
+                    return;
+                }
+                if (self->pace_.TooSlow(std::chrono::steady_clock::now())) {
+                    ++self->context_.slowReaders;
+                    // Reset rather than closed, so that what the socket still holds for the
+                    // client goes at once too; the write in progress ends with an error and
+                    // tells the stream.
+                    self->Reset();
+                    return;
+                }
+                self->ArmPace();
+            });
     }
 
     void EndStream(bool complete, bool keepAlive, CallFacts facts) override {
+        clientHold_.Release();
         operation_ = std::move(facts.operation);
         clientAddress_ = std::move(facts.clientAddress);
         LogAccess(facts.status, facts.bodyBytes);
@@ -408,6 +488,15 @@ class Session : public Connection,
         }
     }
 
+    // Closes with a reset, so that what the socket still holds for the client goes at once too.
+    void Reset() {
+        if (phase_ != Phase::Closed) {
+            beast::error_code ignored;
+            socket_.set_option(net::socket_base::linger(true, 0), ignored);
+        }
+        Close();
+    }
+
     void Close() {
         if (phase_ == Phase::Closed) {
             return;
@@ -415,6 +504,8 @@ class Session : public Connection,
         phase_ = Phase::Closed;
         context_.registry.SetWaiting(id_, false);
         Disarm();
+        ++paceGeneration_;
+        paceTimer_.cancel();
         beast::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
@@ -459,6 +550,15 @@ class Session : public Connection,
     tcp::socket socket_;
     const tcp::endpoint peer_;
     net::steady_timer timer_;
+    // The slow-read check of a streamed answer's pieces, beside the write timeout.
+    net::steady_timer paceTimer_;
+    unsigned paceGeneration_ = 0;
+    ReadPace pace_;
+    std::shared_ptr<const FramedPiece> sending_;
+    std::size_t sent_ = 0;  // of sending_
+    std::function<void(bool)> sendDone_;
+    // The place of a call counted per client, until its answer has gone out.
+    ClientSlots::Hold clientHold_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<BudgetedBody>> parser_;
     std::optional<BeastResponse> response_;

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "platform/http/AccessLog.h"
+#include "platform/http/ClientLimit.h"
 #include "platform/http/ConnectionRegistry.h"
 #include "platform/http/Limits.h"
 #include "platform/http/RequestBody.h"
 #include "platform/http/RequestHandler.h"
+#include "platform/http/Spool.h"
 #include "platform/http/WorkerPool.h"
 
 namespace zr::http {
@@ -23,10 +25,18 @@ struct SessionContext {
     ConnectionRegistry& registry;
     const std::atomic<bool>& stopping;
     BodyBudget& bodyBudget;
+    SpoolBudget* spoolBudget;  // replaced only before the server listens
+    ClientSlots& clientSlots;
+    // Who a request came from, for the per-client bound; set before the server listens.
+    const ProxyTrustSlot* proxies;
     // Set before the server listens; none: no access log.
     AccessLog* accessLog = nullptr;
     // Requests and connections answered busy (queue full or too many connections).
     std::atomic<std::uint64_t> busyAnswers{0};
+    // Requests answered 429: their client had its heavy calls at once already.
+    std::atomic<std::uint64_t> clientRefusals{0};
+    // Streamed answers cut off because their client read too slowly.
+    std::atomic<std::uint64_t> slowReaders{0};
 };
 
 // Serves one accepted connection until it closes; the session keeps itself alive meanwhile.

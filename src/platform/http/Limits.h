@@ -39,6 +39,24 @@ inline constexpr std::chrono::seconds kWriteTimeout{30};
 // client sees the answer instead of a connection reset.
 inline constexpr std::chrono::seconds kLingerTimeout{2};
 inline constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
+// A streamed answer is produced at the service's pace into a spool and sent at the client's, so
+// that its request thread and database connection are free once it is written. An answer keeps
+// up to this many unsent bytes in memory; more go to an unlinked file in the spool folder.
+inline constexpr std::size_t kSpoolAnswerMemory = 1024 * 1024;
+// The unsent bytes in memory of all answers together.
+inline constexpr std::size_t kSpoolMemory = 64 * 1024 * 1024;
+// The bytes of all spool files together; past it, and below kSpoolDiskReserve of free space in
+// the folder, an answer is streamed directly again: its request thread waits for the client.
+inline constexpr std::size_t kSpoolDisk = std::size_t{4} * 1024 * 1024 * 1024;
+inline constexpr std::size_t kSpoolDiskReserve = std::size_t{1024} * 1024 * 1024;
+// A client that takes a streamed answer slower than this many bytes a second, measured over
+// kSlowReadWindow while the server has bytes for it, is cut off.
+inline constexpr std::size_t kSlowReadRate = 4 * 1024;
+inline constexpr std::chrono::seconds kSlowReadWindow{30};
+// Heavy open-data calls at once (running, queued or being sent) from one client address: the
+// forwarded one behind a proxy of TrustedProxies, else the connection's peer. One more is
+// answered 429. SOAP calls come from the municipality's web site and have no such bound.
+inline constexpr int kHeavyPerClient = 4;
 // How long a stop waits for the calls in progress before it gives up on them.
 inline constexpr std::chrono::seconds kStopTimeout{30};
 // The longest line --encrypt accepts on standard input.
@@ -67,6 +85,13 @@ struct ServerLimits {
     std::chrono::steady_clock::duration writeTimeout = kWriteTimeout;
     std::chrono::steady_clock::duration lingerTimeout = kLingerTimeout;
     std::size_t lingerBytes = kLingerBytes;
+    std::size_t spoolAnswerMemory = kSpoolAnswerMemory;
+    std::size_t spoolMemory = kSpoolMemory;
+    std::size_t spoolDisk = kSpoolDisk;
+    std::size_t spoolDiskReserve = kSpoolDiskReserve;
+    std::size_t slowReadRate = kSlowReadRate;
+    std::chrono::steady_clock::duration slowReadWindow = kSlowReadWindow;
+    int heavyPerClient = kHeavyPerClient;
 };
 
 }  // namespace zr::http

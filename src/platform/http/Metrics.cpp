@@ -212,6 +212,12 @@ std::string Metrics::Render(const ServerGauges& gauges) const {
            "Waiting requests past which the server answers busy.");
     Sample(out, "koltserver_request_queue_limit", "", static_cast<double>(gauges.queueBound));
 
+    Family(out, "koltserver_spool_bytes", "gauge",
+           "Bytes of streamed answers produced and not yet sent, in memory and in spool files.");
+    Sample(out, "koltserver_spool_bytes", "where=\"memory\"",
+           static_cast<double>(gauges.spoolMemory));
+    Sample(out, "koltserver_spool_bytes", "where=\"file\"", static_cast<double>(gauges.spoolFile));
+
     ProcessFamilies(out, gauges.process);
     return out;
 }

@@ -35,6 +35,8 @@ struct ServerGauges {
     std::size_t requestThreads = 0;
     std::size_t queueBound = 0;
     std::uint64_t busyAnswers = 0;
+    std::size_t spoolMemory = 0;  // unsent bytes of streamed answers in memory
+    std::size_t spoolFile = 0;    // and in spool files
     ProcessFigures process;
 };
 

@@ -112,6 +112,8 @@ std::string MetricsHandler::Scrape() const {
         gauges.requestThreads = static_cast<std::size_t>(server->Limits().requestThreads);
         gauges.queueBound = server->Limits().queueBound;
         gauges.busyAnswers = server->BusyAnswers();
+        gauges.spoolMemory = server->SpoolMemory();
+        gauges.spoolFile = server->SpoolDisk();
     }
     gauges.process = ReadProcessFigures();
     std::string text = metrics_.Render(gauges);

@@ -16,12 +16,15 @@
 namespace zr::http {
 
 // The bytes of all request bodies being read at one time, across connections: what a crowd of
-// half-sent requests can make the server hold. Thread-safe.
+// half-sent requests can make the server hold; the spools count their bytes the same way.
+// Thread-safe.
 class BodyBudget {
   public:
     explicit BodyBudget(std::size_t limit) : limit_(limit) {}
     // False, taking nothing, when bytes more would pass the limit.
     bool TryTake(std::size_t bytes);
+    // Takes bytes even past the limit (what must be held all the same, and is counted).
+    void Force(std::size_t bytes) { used_ += bytes; }
     void Give(std::size_t bytes);
     std::size_t Used() const { return used_.load(); }
 

@@ -54,8 +54,9 @@ class ResponseWriter {
 bool WriteWhole(ResponseWriter& writer, const OutgoingResponse& response);
 
 // Inline requests are answered on the I/O thread that read them: only for small answers that
-// wait on nothing.
-enum class RequestClass { Light, Heavy, Inline };
+// wait on nothing. HeavyPerClient is heavy and, from one client address, only so many at once
+// (the open-data view's heavy calls, which anyone may make).
+enum class RequestClass { Light, Heavy, HeavyPerClient, Inline };
 
 // What the server runs on a request thread; it may be called on many threads at once.
 class RequestHandler {

@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/status.hpp>
 #include <charconv>
+#include <iostream>
 
 #include "platform/http/HttpMessages.h"
 #include "platform/http/Limits.h"
@@ -26,8 +27,12 @@ void AppendNumber(std::string& out, std::size_t value, int base) {
 }  // namespace
 
 ResponseStream::ResponseStream(std::shared_ptr<StreamTarget> target,
-                               boost::asio::any_io_executor executor, StreamOptions options)
-    : target_(std::move(target)), executor_(std::move(executor)), options_(options) {}
+                               boost::asio::any_io_executor executor, StreamOptions options,
+                               SpoolBudget& spoolBudget)
+    : target_(std::move(target)),
+      executor_(std::move(executor)),
+      options_(options),
+      spool_(spoolBudget) {}
 
 bool ResponseStream::Start(int status, std::string_view contentType,
                            std::vector<HeaderField> headers, std::optional<std::size_t> length) {
@@ -120,41 +125,14 @@ void ResponseStream::Finish(bool complete) {
     if (complete && !failed_) {
         complete = FlushLocked(lock, true);
     }
-    // The last piece is written before the stream ends, so that the end follows it on the wire.
-    WaitIdleLocked(lock);
-    complete = complete && !failed_;
-    facts_.complete = complete;
-    // A close-delimited body ends with the connection.
-    const bool keepAlive = complete && options_.keepAlive && (chunked_ || length_.has_value());
-    CallFacts facts = std::move(facts_);
-    lock.unlock();
-    Post([complete, keepAlive, facts = std::move(facts)](StreamTarget& target) mutable {
-        target.EndStream(complete, keepAlive, std::move(facts));
-    });
-}
-
-bool ResponseStream::WaitIdleLocked(std::unique_lock<std::mutex>& lock) {
-    if (!sent_.wait_for(lock, options_.waitLimit, [this] { return !inFlight_; })) {
-        failed_ = true;
-    }
-    return !failed_;
+    finished_ = true;
+    complete_ = complete && !failed_;
+    // The end follows the last piece on the wire: the pump sends it once the spool is empty.
+    WakeLocked();
 }
 
 bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) {
-    if (!WaitIdleLocked(lock)) {
-        return false;
-    }
-    // The piece sent last is done with once nothing is in flight. The body changes places with
-    // the buffer being filled, so a long answer alternates two buffers: no copy of its bytes
-    // and no new memory per piece.
-    std::shared_ptr<FramedPiece> piece = std::move(spare_);
-    if (piece) {
-        piece->head.clear();
-        piece->body.clear();
-        piece->tail.clear();
-    } else {
-        piece = std::make_shared<FramedPiece>();
-    }
+    auto piece = std::make_shared<FramedPiece>();
     if (!streaming_) {
         streaming_ = true;
         chunked_ = !length_ && options_.version >= 11;
@@ -167,33 +145,76 @@ bool ResponseStream::FlushLocked(std::unique_lock<std::mutex>& lock, bool last) 
             piece->tail = "\r\n";
         }
         piece->body.swap(filling_);
+        // The next piece fills to the same size: its memory taken once, not grown by doubling.
+        filling_.reserve(options_.chunkBytes);
     }
     if (chunked_ && last) {
         piece->tail += kLastChunk;
     }
-    if (piece->head.empty() && piece->body.empty() && piece->tail.empty()) {
-        spare_ = std::move(piece);
+    if (piece->Size() == 0) {
         return true;
     }
-    inFlight_ = true;
+    // The spool may wait for the client, so the connection's pump must be able to run.
     lock.unlock();
-    Post([self = shared_from_this(), piece = std::move(piece)](StreamTarget& target) mutable {
-        std::shared_ptr<const FramedPiece> sending = piece;
-        target.SendBytes(std::move(sending), [self, piece = std::move(piece)](bool ok) mutable {
-            {
-                const std::lock_guard guard(self->mutex_);
-                self->inFlight_ = false;
-                if (ok) {
-                    self->spare_ = std::move(piece);
-                } else {
-                    self->failed_ = true;
-                }
-            }
-            self->sent_.notify_all();
-        });
-    });
+    const bool taken = spool_.Push(std::move(piece), options_.waitLimit);
     lock.lock();
+    if (!taken) {
+        failed_ = true;
+        return false;
+    }
+    WakeLocked();
     return !failed_;
+}
+
+void ResponseStream::WakeLocked() {
+    if (pumping_ || ended_) {
+        return;
+    }
+    pumping_ = true;
+    boost::asio::post(executor_, [self = shared_from_this()] { self->Pump(); });
+}
+
+void ResponseStream::Pump() {
+    std::unique_lock lock(mutex_);
+    std::shared_ptr<const FramedPiece> piece;
+    if (!failed_) {
+        try {
+            piece = spool_.Next();
+        } catch (const std::exception& e) {
+            std::cerr << kServerName << ": an answer was cut off: " << e.what() << '\n';
+            failed_ = true;
+            spool_.Abandon();
+        }
+    }
+    if (piece) {
+        lock.unlock();
+        target_->SendBytes(std::move(piece),
+                           [self = shared_from_this()](bool ok) { self->OnSent(ok); });
+        return;
+    }
+    pumping_ = false;
+    if (!finished_ || ended_) {
+        // The writer wakes the pump again with its next piece or its end.
+        return;
+    }
+    ended_ = true;
+    const bool complete = complete_ && !failed_;
+    facts_.complete = complete;
+    // A close-delimited body ends with the connection.
+    const bool keepAlive = complete && options_.keepAlive && (chunked_ || length_.has_value());
+    CallFacts facts = std::move(facts_);
+    lock.unlock();
+    target_->EndStream(complete, keepAlive, std::move(facts));
+}
+
+void ResponseStream::OnSent(bool ok) {
+    if (!ok) {
+        // The client is gone: the writer is told at its next write, the spool given back now.
+        const std::lock_guard lock(mutex_);
+        failed_ = true;
+        spool_.Abandon();
+    }
+    Pump();
 }
 
 std::string ResponseStream::HeaderText() const {

@@ -4,7 +4,6 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/http/RequestHandler.h"
+#include "platform/http/Spool.h"
 
 namespace zr::http {
 
@@ -25,14 +25,6 @@ struct CallFacts {
     std::string operation;
     std::string processingCode;
     std::string clientAddress;  // the client a trusted proxy forwarded the request for
-};
-
-// A piece of a streamed answer as it goes on the wire: the body framed by what the answer's
-// framing puts before it (the status line and headers, a chunk's size) and after it.
-struct FramedPiece {
-    std::string head;
-    std::string body;
-    std::string tail;
 };
 
 // The connection a stream sends through; implemented by the session. The stream posts every call
@@ -60,32 +52,41 @@ struct StreamOptions {
     bool whole = false;
     // Body bytes gathered before they go out; an answer below this is sent whole.
     std::size_t chunkBytes = 64 * 1024;
-    // How long a writer waits for the previous piece to go out before it gives up.
+    // How long a writer streaming directly waits for the previous piece to go out before it
+    // gives up.
     std::chrono::steady_clock::duration waitLimit = std::chrono::seconds(60);
 };
 
 // The writer a request thread answers through. Small answers are sent whole with a
 // Content-Length, as before; once the body outgrows one piece it streams: with its length when
-// the handler knew it, else chunked (HTTP/1.1) or up to the close (HTTP/1.0). At most one piece
-// is on its way while the next one fills, so a call holds two pieces however long its answer.
+// the handler knew it, else chunked (HTTP/1.1) or up to the close (HTTP/1.0). The framed pieces
+// go into a spool that the connection's I/O thread empties at the client's pace, so the writer
+// waits for the client only when the spool has no room left; the answer ends on the wire after
+// Finish has returned.
 class ResponseStream final : public ResponseWriter,
                              public std::enable_shared_from_this<ResponseStream> {
   public:
     ResponseStream(std::shared_ptr<StreamTarget> target, boost::asio::any_io_executor executor,
-                   StreamOptions options);
+                   StreamOptions options, SpoolBudget& spoolBudget);
 
     bool Start(int status, std::string_view contentType, std::vector<HeaderField> headers,
                std::optional<std::size_t> length) override;
     bool Write(std::string_view bytes) override;
     void Report(std::string_view key, std::string_view value) override;
 
-    // After the handler returned: sends what is left and ends the answer. complete=false breaks
-    // a started stream off; an answer never started becomes a 500.
+    // After the handler returned: spools what is left and ends the answer once it is sent;
+    // never waits for the client. complete=false breaks a started stream off; an answer never
+    // started becomes a 500.
     void Finish(bool complete);
 
   private:
     bool FlushLocked(std::unique_lock<std::mutex>& lock, bool last);
-    bool WaitIdleLocked(std::unique_lock<std::mutex>& lock);
+    // Sends the spool's next piece, or ends the answer when it is finished and all sent; on the
+    // connection's I/O thread.
+    void Pump();
+    void OnSent(bool ok);
+    // Posts Pump unless it runs already (lock held).
+    void WakeLocked();
     std::string HeaderText() const;
     void Post(std::function<void(StreamTarget&)> call);
 
@@ -94,11 +95,13 @@ class ResponseStream final : public ResponseWriter,
     const StreamOptions options_;
 
     std::mutex mutex_;
-    std::condition_variable sent_;
     bool started_ = false;
     bool streaming_ = false;
     bool chunked_ = false;
-    bool inFlight_ = false;
+    bool pumping_ = false;  // a Pump is posted or its piece is being written
+    bool finished_ = false;
+    bool ended_ = false;
+    bool complete_ = false;  // as Finish found the answer
     bool failed_ = false;
     bool whole_ = false;  // HEAD and bodiless statuses: never streamed
     int status_ = 500;
@@ -106,8 +109,7 @@ class ResponseStream final : public ResponseWriter,
     std::vector<HeaderField> headers_;
     std::optional<std::size_t> length_;
     std::string filling_;
-    // The piece sent last, once sent: its buffers are filled again.
-    std::shared_ptr<FramedPiece> spare_;
+    Spool spool_;
     CallFacts facts_;
 };
 

@@ -10,7 +10,7 @@ namespace zr::ini {
 // of the file reports the key as unknown.
 inline constexpr std::string_view kKoltServerKeys[] = {
     "ListenAddress",  "Port",      "WebServicesMap", "TargetNameSpace",
-    "TrustedProxies", "AccessLog", "PublicUrl",
+    "TrustedProxies", "AccessLog", "PublicUrl",      "SpoolMap",
 };
 inline constexpr std::string_view kLogKeys[] = {"Level", "Bestand"};
 inline constexpr std::string_view kServiceKeys[] = {

@@ -51,6 +51,10 @@ TEST(RestartKeys, NamesEveryKeyTheHostReadsOnlyAtStartWithBothValues) {
         {"the access log", [](HostConfig& c) { c.accessLog = "/h/access.log"; },
          "[KoltServer] AccessLog changed from none to /h/access.log: it needs a restart, until "
          "then none stays"},
+        {"the spool folder", [](HostConfig& c) { c.spoolFolder = "/h/spool"; },
+         "[KoltServer] SpoolMap changed from the default folder to /h/spool: it needs a restart, "
+         "until then the default folder stays"},
+        {"the trusted proxies", [](HostConfig& c) { c.trustedProxies = "10.0.0.1"; }, ""},
         {"another library", [](HostConfig& c) { c.services[0].library = "/h/WebServices/B.so"; },
          "[WebServices] the services' libraries changed from Zr_Publicatie "
          "(/h/WebServices/Zr_Publicatie.so) to Zr_Publicatie (/h/WebServices/B.so): they are "

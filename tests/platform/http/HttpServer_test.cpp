@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RawHttpClient.h"
+#include "TempFolder.h"
 #include "platform/http/Limits.h"
 
 namespace zr::http {
@@ -29,13 +30,16 @@ class FakeHandler : public RequestHandler {
   public:
     RequestClass Classify(const IncomingRequest& request) const noexcept override {
         if (request.target.rfind("/inline", 0) == 0) return RequestClass::Inline;
+        if (request.target.rfind("/block/perclient", 0) == 0) return RequestClass::HeavyPerClient;
         return request.target.rfind("/block/heavy", 0) == 0 ? RequestClass::Heavy
                                                             : RequestClass::Light;
     }
 
     bool Handle(const IncomingRequest& request, ResponseWriter& writer) const override {
         if (request.target.rfind("/stream", 0) == 0) {
-            return Stream(request, writer);
+            const bool complete = Stream(request, writer);
+            ++streamed_;
+            return complete;
         }
         return WriteWhole(writer, Answer(request));
     }
@@ -97,6 +101,8 @@ class FakeHandler : public RequestHandler {
         changed_.notify_all();
     }
     int Handled() const { return handled_; }
+    // Stream answers the handler has written to their end.
+    int Streamed() const { return streamed_; }
 
   private:
     mutable std::mutex mutex_;
@@ -104,6 +110,7 @@ class FakeHandler : public RequestHandler {
     mutable int blocked_ = 0;
     mutable bool open_ = false;
     mutable std::atomic<int> handled_{0};
+    mutable std::atomic<int> streamed_{0};
 };
 
 ServerLimits FastLimits() {
@@ -120,8 +127,11 @@ ServerLimits FastLimits() {
 
 class HttpServerTest : public ::testing::Test {
   protected:
-    void Start(ServerLimits limits = FastLimits()) {
+    // spooled: long answers may go to files of spoolFolder_; else they keep to memory.
+    void Start(ServerLimits limits = FastLimits(), bool spooled = false) {
         server_ = std::make_unique<HttpServer>(handler_, limits);
+        if (spooled) server_->SpoolInto(spoolFolder_.Path());
+        server_->UseProxies(proxies_);
         const std::string endpoint = server_->Listen("127.0.0.1", 0);
         EXPECT_EQ(endpoint, "127.0.0.1:" + std::to_string(server_->Port()));
     }
@@ -138,6 +148,8 @@ class HttpServerTest : public ::testing::Test {
     }
 
     FakeHandler handler_;
+    test::TempFolder spoolFolder_;
+    ProxyTrustSlot proxies_;
     std::unique_ptr<HttpServer> server_;
 };
 
@@ -725,6 +737,198 @@ TEST_F(HttpServerTest, StopsDrainingAnAnsweredClientPastTheLingerByteBound) {
     while (sent < most && client.Send(piece)) sent += piece.size();
     EXPECT_GE(sent, limits.lingerBytes);
     EXPECT_LT(sent, most);
+}
+
+}  // namespace
+}  // namespace zr::http
+
+namespace zr::http {
+namespace {
+
+// What went over the wire but its Date, which moves with the clock.
+std::string WithoutDate(std::string raw) {
+    const std::size_t date = raw.find("\r\nDate: ");
+    if (date != std::string::npos) raw.erase(date, raw.find("\r\n", date + 2) - date);
+    return raw;
+}
+
+void WaitFor(const std::function<bool()>& condition, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error(what);
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+TEST_F(HttpServerTest, ASpooledAnswerGoesOutByteForByteAsOneStreamedDirectly) {
+    const std::string requests[] = {
+        "GET /stream/30 HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n",
+        "GET /stream/30/known HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n",
+        "GET /stream/30 HTTP/1.0\r\n\r\n",
+    };
+    // Direct: no spool memory and no folder, so the writer waits for every piece to go out.
+    ServerLimits direct = FastLimits();
+    direct.spoolMemory = 0;
+    // Spooled: a piece or two in memory, the rest in the file.
+    ServerLimits spooled = FastLimits();
+    spooled.spoolAnswerMemory = 100000;
+    std::vector<std::string> answers;
+    for (const bool spool : {false, true}) {
+        Start(spool ? spooled : direct, spool);
+        for (const std::string& request : requests) {
+            RawHttpClient client(Port());
+            ASSERT_TRUE(client.Send(request));
+            answers.push_back(WithoutDate(client.ReadRaw()));
+        }
+        server_.reset();
+    }
+    for (std::size_t i = 0; i < std::size(requests); ++i) {
+        SCOPED_TRACE(requests[i]);
+        EXPECT_GT(answers[i].size(), 30 * FakeHandler::kPiece);
+        EXPECT_TRUE(answers[i] == answers[i + std::size(requests)]);
+    }
+}
+
+TEST_F(HttpServerTest, TheRequestThreadIsFreeOnceTheAnswerIsSpooledBeforeTheClientReadsIt) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 1;
+    limits.heavyThreads = 1;
+    limits.writeTimeout = 10s;
+    limits.readTimeout = 10s;
+    limits.idleTimeout = 10s;
+    Start(limits, true);
+    // Far more than the socket buffers of both ends and the spool's memory hold.
+    constexpr int kPieces = 800;
+    RawHttpClient reader(Port());
+    ASSERT_TRUE(
+        reader.Send("GET /stream/" + std::to_string(kPieces) + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+    WaitFor([this] { return handler_.Streamed() == 1; }, "the answer was not written");
+    EXPECT_GT(server_->SpoolDisk(), 0u);
+    // The only request thread serves the next call while the first answer waits for its reader.
+    RawHttpClient next(Port());
+    ASSERT_TRUE(next.Send("GET /block/heavy/after HTTP/1.1\r\nHost: h\r\n\r\n"));
+    handler_.Open();
+    EXPECT_EQ(next.Read().status, 200);
+    const RawResponse answer = reader.Read();
+    EXPECT_TRUE(answer.complete);
+    std::string expected;
+    for (int i = 0; i < kPieces; ++i) expected += FakeHandler::Piece(i);
+    EXPECT_TRUE(answer.body == expected);
+    // Sent, the spool holds nothing any more.
+    ASSERT_TRUE(reader.Send("GET /after HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_EQ(reader.Read().status, 200);
+    EXPECT_EQ(server_->SpoolDisk(), 0u);
+    EXPECT_EQ(server_->SpoolMemory(), 0u);
+}
+
+TEST_F(HttpServerTest, AStopCutsAnswersLeftForClientsThatDoNotReadOnceEveryCallHasEnded) {
+    ServerLimits limits = FastLimits();
+    limits.writeTimeout = 60s;
+    Start(limits, true);
+    RawHttpClient reader(Port());
+    ASSERT_TRUE(reader.Send("GET /stream/800 HTTP/1.1\r\nHost: h\r\n\r\n"));
+    WaitFor([this] { return handler_.Streamed() == 1; }, "the answer was not written");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(server_->Stop(300ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(server_->OpenConnections(), 0u);
+    EXPECT_EQ(server_->SpoolDisk(), 0u);
+}
+
+TEST_F(HttpServerTest, CutsOffAClientThatReadsSlowerThanTheRateAndNotOneThatKeepsUp) {
+    ServerLimits limits = FastLimits();
+    // Short for the test: a client must take 2 MB a second over every 300 ms it is waited for.
+    limits.slowReadRate = 2 * 1024 * 1024;
+    limits.slowReadWindow = 300ms;
+    limits.writeTimeout = 10s;
+    Start(limits, true);
+    constexpr int kPieces = 400;  // 20 MB
+    const std::string request =
+        "GET /stream/" + std::to_string(kPieces) + " HTTP/1.1\r\nHost: h\r\n\r\n";
+
+    RawHttpClient fast(Port());
+    ASSERT_TRUE(fast.Send(request));
+    EXPECT_TRUE(fast.Read().complete);
+    EXPECT_EQ(server_->SlowReaders(), 0u);
+
+    // About 100 KB a second through a small window: far below the rate, never stalled.
+    RawHttpClient slow(Port(), nullptr, 16 * 1024);
+    ASSERT_TRUE(slow.Send(request));
+    std::size_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 20s) {
+        const std::size_t got = slow.Receive(1024);
+        if (got == 0) break;
+        received += got;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_LT(received, kPieces * FakeHandler::kPiece);
+    EXPECT_EQ(server_->SlowReaders(), 1u);
+    WaitFor([this] { return server_->SpoolDisk() == 0 && server_->SpoolMemory() == 0; },
+            "the cut answer's spool was not given back");
+}
+
+TEST_F(HttpServerTest, HeavyCallsPerClientAreBoundedByTheirAddressOrTheOneATrustedProxyGave) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 10;
+    limits.heavyThreads = 10;
+    limits.heavyPerClient = 2;
+    limits.readTimeout = 10s;
+    limits.idleTimeout = 10s;
+    Start(limits);
+    proxies_.Set(std::make_shared<const ProxyTrust>("127.0.0.3"));
+    struct Call {
+        const char* from;
+        const char* forwardedFor;  // nullptr: none
+        const char* target;
+        bool refused;
+    };
+    const Call calls[] = {
+        {"127.0.0.1", nullptr, "/block/perclient", false},
+        {"127.0.0.1", nullptr, "/block/perclient", false},
+        {"127.0.0.1", nullptr, "/block/perclient", true},
+        // Heavy calls of the web site's kind are not counted per client.
+        {"127.0.0.1", nullptr, "/block/heavy", false},
+        {"127.0.0.2", nullptr, "/block/perclient", false},
+        // Only a trusted proxy's header counts.
+        {"127.0.0.2", "198.51.100.1", "/block/perclient", false},
+        {"127.0.0.2", "198.51.100.2", "/block/perclient", true},
+        {"127.0.0.3", "198.51.100.1", "/block/perclient", false},
+        {"127.0.0.3", "198.51.100.1", "/block/perclient", false},
+        {"127.0.0.3", "198.51.100.1", "/block/perclient", true},
+        {"127.0.0.3", "198.51.100.2", "/block/perclient", false},
+    };
+    std::vector<std::unique_ptr<RawHttpClient>> waiting;
+    int blocked = 0;
+    for (const Call& call : calls) {
+        SCOPED_TRACE(std::string(call.from) + " " + (call.forwardedFor ? call.forwardedFor : "-"));
+        auto client = std::make_unique<RawHttpClient>(Port(), call.from);
+        std::string request = std::string("GET ") + call.target + " HTTP/1.1\r\nHost: h\r\n";
+        if (call.forwardedFor != nullptr) {
+            request += std::string("X-Forwarded-For: ") + call.forwardedFor + "\r\n";
+        }
+        ASSERT_TRUE(client->Send(request + "\r\n"));
+        if (call.refused) {
+            const RawResponse refusal = client->Read();
+            EXPECT_EQ(refusal.status, 429);
+            EXPECT_EQ(refusal.body,
+                      "Too many requests at once from this address.  Please try again later");
+        } else {
+            // Each accepted call holds its place before the next is sent.
+            handler_.WaitBlocked(++blocked);
+            waiting.push_back(std::move(client));
+        }
+    }
+    EXPECT_EQ(server_->ClientRefusals(), 3u);
+    handler_.Open();
+    for (auto& client : waiting) EXPECT_EQ(client->Read().status, 200);
+    // Answered, the calls give their places back.
+    RawHttpClient again(Port());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(again.Send("GET /block/perclient HTTP/1.1\r\nHost: h\r\n\r\n"));
+        EXPECT_EQ(again.Read().status, 200);
+    }
 }
 
 }  // namespace

@@ -262,3 +262,22 @@ TEST(Metrics, CountsFromManyThreadsWhileScrapesRun) {
 
 }  // namespace
 }  // namespace zr::http
+
+namespace zr::http {
+namespace {
+
+TEST(Metrics, ShowsTheServersGaugesAsTheyAreAtTheScrape) {
+    ServerGauges gauges;
+    gauges.openConnections = 3;
+    gauges.busyAnswers = 4;
+    gauges.spoolMemory = 5;
+    gauges.spoolFile = 6;
+    const auto samples = Samples(Metrics().Render(gauges));
+    EXPECT_EQ(samples.at("koltserver_open_connections"), 3);
+    EXPECT_EQ(samples.at("koltserver_busy_answers_total"), 4);
+    EXPECT_EQ(samples.at(R"(koltserver_spool_bytes{where="memory"})"), 5);
+    EXPECT_EQ(samples.at(R"(koltserver_spool_bytes{where="file"})"), 6);
+}
+
+}  // namespace
+}  // namespace zr::http

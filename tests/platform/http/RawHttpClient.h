@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zr::test {
 
@@ -50,9 +51,24 @@ class RawHttpClient {
   public:
     static constexpr std::chrono::milliseconds kWait{5000};
 
-    explicit RawHttpClient(unsigned short port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // source: the loopback address to connect from ("127.0.0.2"); receiveBuffer: the socket's
+    // receive buffer in bytes, 0 for the system's.
+    explicit RawHttpClient(unsigned short port, const char* source = nullptr, int receiveBuffer = 0)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         if (fd_ < 0) {
             throw std::runtime_error("socket failed");
+        }
+        if (receiveBuffer > 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
+        if (source != nullptr) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (::inet_pton(AF_INET, source, &local.sin_addr) != 1 ||
+                ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+                ::close(fd_);
+                throw std::runtime_error(std::string("cannot connect from ") + source);
+            }
         }
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -123,6 +139,24 @@ class RawHttpClient {
             pending_.clear();
         }
         return response;
+    }
+
+    // Every byte up to the close, as it came off the wire; throws when the close does not come.
+    std::string ReadRaw() {
+        while (Fill()) {
+        }
+        if (!closed_) throw std::runtime_error("the connection stayed open");
+        return std::exchange(pending_, std::string());
+    }
+
+    // At most most bytes of what arrives next, without looking at them; 0 at the close or when
+    // nothing came within the wait.
+    std::size_t Receive(std::size_t most) {
+        pollfd poll{fd_, POLLIN, 0};
+        if (::poll(&poll, 1, static_cast<int>(kWait.count())) <= 0) return 0;
+        std::string chunk(most, '\0');
+        const ssize_t got = ::recv(fd_, chunk.data(), chunk.size(), 0);
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 
     // True when the server closes the connection (EOF or reset) within the wait, after any
