@@ -226,9 +226,15 @@ WebResponse TWebModule1::HealthAnswer(const WebRequest& request) const {
 
 WebResponse TWebModule1::OpenData(const WebRequest& request) {
     open::TOpenVerslag verslag;
-    WebResponse response = open_->Behandel(
-        open::TOpenVerzoek{request.method, request.pathInfo, request.query, request.scriptName,
-                           PublicBase(request) + request.scriptName, &verslag});
+    const open::TOpenVerzoek verzoek{request.method,
+                                     request.pathInfo,
+                                     request.query,
+                                     request.scriptName,
+                                     PublicBase(request) + request.scriptName,
+                                     &verslag,
+                                     &request.headers,
+                                     addressRule_.ForwardingHeaders()};
+    WebResponse response = open_->Behandel(verzoek);
     if (request.report) {
         request.report->interface = "open";
         request.report->operation = verslag.operatie;
