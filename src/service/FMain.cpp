@@ -221,7 +221,10 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
 WebResponse TWebModule1::HealthAnswer(const WebRequest& request) const {
     const HealthStatus status = settings_.health->Check();
     if (request.report) request.report->database.VoegToe(status.database);
-    return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
+    WebResponse response{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
+    // A probe's answer is of this moment: no cache may keep it.
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
 }
 
 WebResponse TWebModule1::OpenData(const WebRequest& request) {
