@@ -171,6 +171,16 @@ def behind_nginx(first, second):
         yield a, b, nginx
 
 
+def generate(home, cases, days):
+    """The home's database anew: a generated municipality of `cases` cases in the `days` days
+    before today."""
+    os.remove(home.database)
+    sink = permitgen.Sink(home.database)
+    permitgen.Generator(sink).generate(cases, TODAY - datetime.timedelta(days=days),
+                                       TODAY - datetime.timedelta(days=1))
+    sink.close()
+
+
 def open_requests(server):
     """The open-data requests an instance answered, from its metrics."""
     text = server.get("/metrics").text
@@ -280,11 +290,7 @@ class ReverseProxyTest(unittest.TestCase):
     def test_the_proxy_keeps_open_data_and_answers_304_from_its_cache(self):
         with KoltHome(log_level=0, settings=False) as first, \
                 KoltHome(log_level=0, settings=False) as second:
-            os.remove(first.database)
-            sink = permitgen.Sink(first.database)
-            permitgen.Generator(sink).generate(20, TODAY - datetime.timedelta(days=30),
-                                               TODAY - datetime.timedelta(days=1))
-            sink.close()
+            generate(first, 20, 30)
             shutil.copy(first.database, second.database)
             with behind_nginx(first, second) as (a, b, nginx):
                 path = "/publicatie" + ITEMS + "?datetime=%s/%s&limit=50" % (
@@ -328,11 +334,7 @@ class ReverseProxyTest(unittest.TestCase):
     def test_open_data_pages_feed_and_map_through_the_proxy(self):
         with KoltHome(log_level=0, settings=False) as first, \
                 KoltHome(log_level=0, settings=False) as second:
-            os.remove(first.database)
-            sink = permitgen.Sink(first.database)
-            permitgen.Generator(sink).generate(40, TODAY - datetime.timedelta(days=60),
-                                               TODAY - datetime.timedelta(days=1))
-            sink.close()
+            generate(first, 40, 60)
             # Served by the map page itself, so the tiles load without the network.
             first.setting("OpenData_Tegels",
                           dvstring="/publicatie/kaart/images/marker-icon.png?{z}/{x}/{y}")

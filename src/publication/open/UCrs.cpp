@@ -1,20 +1,11 @@
 #include "publication/open/UCrs.h"
 
-#include <proj.h>
-
 #include <cmath>
 #include <stdexcept>
 
 namespace zr::open {
 
 namespace {
-
-struct ContextVrijgeven {
-    void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
-};
-struct PjVrijgeven {
-    void operator()(PJ* pj) const { proj_destroy(pj); }
-};
 
 struct TCrsNaam {
     TCrs crs;
@@ -56,28 +47,8 @@ bool BreedteEerst(TCrs crs) {
     return crs == TCrs::Etrs89 || crs == TCrs::Wgs84;
 }
 
-struct TCrsProjectie::Proj {
-    std::unique_ptr<PJ_CONTEXT, ContextVrijgeven> context;
-    std::unique_ptr<PJ, PjVrijgeven> transformatie;
-};
-
-TCrsProjectie::TCrsProjectie(const TRdWgs84& rd) : rd_(rd), etrs89_(std::make_unique<Proj>()) {
-    etrs89_->context.reset(proj_context_create());
-    if (!etrs89_->context) throw std::runtime_error("PROJ: no context could be created");
-    proj_context_set_enable_network(etrs89_->context.get(), 0);
-    std::unique_ptr<PJ, PjVrijgeven> crs(
-        proj_create_crs_to_crs(etrs89_->context.get(), "EPSG:4326", "EPSG:4258", nullptr));
-    if (!crs) {
-        const int fout = proj_context_errno(etrs89_->context.get());
-        throw std::runtime_error(std::string("PROJ: no transformation EPSG:4326 to EPSG:4258: ") +
-                                 proj_context_errno_string(etrs89_->context.get(), fout));
-    }
-    // Longitude first on both sides, as TLengteBreedte and TOostNoord hold them.
-    etrs89_->transformatie.reset(
-        proj_normalize_for_visualization(etrs89_->context.get(), crs.get()));
-    if (!etrs89_->transformatie)
-        throw std::runtime_error("PROJ: the axis order cannot be normalised");
-}
+TCrsProjectie::TCrsProjectie(const TRdWgs84& rd)
+    : rd_(rd), etrs89_(std::make_unique<TProjTransformatie>("EPSG:4326", "EPSG:4258")) {}
 
 TCrsProjectie::~TCrsProjectie() = default;
 
@@ -93,10 +64,9 @@ std::optional<TOostNoord> TCrsProjectie::NaarCrs(TLengteBreedte positie, TCrs cr
             return TOostNoord{rd->x, rd->y};
         }
         case TCrs::Etrs89: {
-            const PJ_COORD uit = proj_trans(etrs89_->transformatie.get(), PJ_FWD,
-                                            proj_coord(positie.lon, positie.lat, 0, 0));
-            if (!std::isfinite(uit.xy.x) || !std::isfinite(uit.xy.y)) return std::nullopt;
-            return TOostNoord{uit.xy.x, uit.xy.y};
+            const auto uit = etrs89_->Transformeer(positie.lon, positie.lat, false);
+            if (!uit) return std::nullopt;
+            return TOostNoord{(*uit)[0], (*uit)[1]};
         }
     }
     return std::nullopt;

@@ -58,9 +58,8 @@ class TCrsProjectie {
     const TRdWgs84& Rd() const { return rd_; }
 
   private:
-    struct Proj;
     const TRdWgs84& rd_;
-    std::unique_ptr<Proj> etrs89_;
+    std::unique_ptr<TProjTransformatie> etrs89_;
 };
 
 }  // namespace zr::open
