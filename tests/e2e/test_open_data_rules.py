@@ -8,7 +8,6 @@ import datetime
 import json
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -18,10 +17,7 @@ import zoneinfo
 import rdflib
 from rdflib.namespace import DCAT, DCTERMS, FOAF, RDF
 
-from kolt import PUBLICATIE, KoltHome, KoltServer, source_dir
-
-sys.path.insert(0, os.path.join(source_dir(), "demo"))
-import permitgen  # noqa: E402
+from kolt import KoltHome, KoltServer, generate_municipality, source_dir
 
 API = "/open/v1"
 ITEMS = API + "/collections/publicaties/items"
@@ -55,11 +51,7 @@ class OpenDataRules(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = KoltHome(settings=False)
-        os.remove(cls.home.database)
-        sink = permitgen.Sink(cls.home.database)
-        permitgen.Generator(sink).generate(60, TODAY - datetime.timedelta(days=50),
-                                           TODAY - datetime.timedelta(days=1))
-        sink.close()
+        generate_municipality(cls.home, 60, 50)
         for item, value in CONTACT.items():
             cls.home.setting(item, dvstring=value)
         cls.server = KoltServer(cls.home).start()

@@ -14,7 +14,6 @@ import re
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -23,11 +22,9 @@ import xml.etree.ElementTree as ET
 import zoneinfo
 
 import kolt
-from kolt import ENDPOINT, KoltHome, KoltServer, envelope, free_port, processing_code, \
-    result_text, soap_action
+from kolt import ENDPOINT, KoltHome, KoltServer, envelope, free_port, generate_municipality, \
+    processing_code, result_text, soap_action
 
-sys.path.insert(0, os.path.join(kolt.source_dir(), "demo"))
-import permitgen  # noqa: E402
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
@@ -171,16 +168,6 @@ def behind_nginx(first, second):
         yield a, b, nginx
 
 
-def generate(home, cases, days):
-    """The home's database anew: a generated municipality of `cases` cases in the `days` days
-    before today."""
-    os.remove(home.database)
-    sink = permitgen.Sink(home.database)
-    permitgen.Generator(sink).generate(cases, TODAY - datetime.timedelta(days=days),
-                                       TODAY - datetime.timedelta(days=1))
-    sink.close()
-
-
 def open_requests(server):
     """The open-data requests an instance answered, from its metrics."""
     text = server.get("/metrics").text
@@ -290,7 +277,7 @@ class ReverseProxyTest(unittest.TestCase):
     def test_the_proxy_keeps_open_data_and_answers_304_from_its_cache(self):
         with KoltHome(log_level=0, settings=False) as first, \
                 KoltHome(log_level=0, settings=False) as second:
-            generate(first, 20, 30)
+            generate_municipality(first, 20, 30)
             shutil.copy(first.database, second.database)
             with behind_nginx(first, second) as (a, b, nginx):
                 path = "/publicatie" + ITEMS + "?datetime=%s/%s&limit=50" % (
@@ -334,7 +321,7 @@ class ReverseProxyTest(unittest.TestCase):
     def test_open_data_pages_feed_and_map_through_the_proxy(self):
         with KoltHome(log_level=0, settings=False) as first, \
                 KoltHome(log_level=0, settings=False) as second:
-            generate(first, 40, 60)
+            generate_municipality(first, 40, 60)
             # Served by the map page itself, so the tiles load without the network.
             first.setting("OpenData_Tegels",
                           dvstring="/publicatie/kaart/images/marker-icon.png?{z}/{x}/{y}")
