@@ -1,4 +1,4 @@
-"""The open-data view as the Dutch API Design Rules, OGC API - Features Part 2 and HTTP caching
+"""The open-data view as the Dutch API Design Rules, OGC API - Features on coordinate systems and HTTP caching
 ask, through koltserver on a generated municipality: the served OpenAPI document passes the
 project's own Spectral ruleset, each listed coordinate system answers what PROJ's cs2cs computes,
 answers carry validators that a client revalidates with (304), a browser on another site may read

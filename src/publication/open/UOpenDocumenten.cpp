@@ -18,7 +18,7 @@ std::string Tekst(std::string_view a, std::string_view b) {
     return uit;
 }
 
-// Every system the features can be asked in (OGC API – Features Part 2).
+// Every system the features can be asked in, as OGC API – Features lists them for "crs".
 json CrsLijst() {
     json crs = json::array();
     for (const TCrs systeem : kCrsLijst) crs.push_back(CrsUri(systeem));
