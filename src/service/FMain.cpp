@@ -221,14 +221,23 @@ WebResponse TWebModule1::WsdlPublish(const WebRequest& request, const soap::Inte
 WebResponse TWebModule1::HealthAnswer(const WebRequest& request) const {
     const HealthStatus status = settings_.health->Check();
     if (request.report) request.report->database.VoegToe(status.database);
-    return WebResponse{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
+    WebResponse response{status.ok ? 200 : 503, "application/json", THealthCheck::Json(status)};
+    // A probe's answer is of this moment: no cache may keep it.
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
 }
 
 WebResponse TWebModule1::OpenData(const WebRequest& request) {
     open::TOpenVerslag verslag;
-    WebResponse response = open_->Behandel(
-        open::TOpenVerzoek{request.method, request.pathInfo, request.query, request.scriptName,
-                           PublicBase(request) + request.scriptName, &verslag});
+    const open::TOpenVerzoek verzoek{request.method,
+                                     request.pathInfo,
+                                     request.query,
+                                     request.scriptName,
+                                     PublicBase(request) + request.scriptName,
+                                     &verslag,
+                                     &request.headers,
+                                     addressRule_.ForwardingHeaders()};
+    WebResponse response = open_->Behandel(verzoek);
     if (request.report) {
         request.report->interface = "open";
         request.report->operation = verslag.operatie;

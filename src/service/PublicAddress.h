@@ -46,6 +46,12 @@ class TPublicAddressRule {
         const std::vector<std::pair<std::string, std::string>>& headers) const;
 
     bool Trusts(std::string_view peerAddress) const;
+    // The request headers Resolve reads from a trusted peer, as a Vary value: empty when the
+    // address is fixed or no proxy is trusted, so that it depends on the URL alone.
+    std::string_view ForwardingHeaders() const {
+        if (fixed_ || trusted_.empty()) return {};
+        return "Forwarded, X-Forwarded-Proto, X-Forwarded-Host, X-Forwarded-Prefix";
+    }
     const std::vector<std::string>& Problems() const { return problems_; }
 
   private:

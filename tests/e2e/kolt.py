@@ -11,6 +11,7 @@ Paths come from the environment CTest sets (ZR_SOURCE_DIR, ZR_KOLTSERVER, ZR_SER
 without it they are looked up relative to this file in build/.
 """
 
+import datetime
 import http.client
 import os
 import re
@@ -19,9 +20,11 @@ import signal
 import socket
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
+import zoneinfo
 
 NAMESPACE = "urn:PublicatieZaroServiceIntf-IPublicatieZaroService"
 ENDPOINT = "/soap/IPublicatieZaroService"
@@ -101,6 +104,19 @@ def processing_code(document):
     if not match:
         raise AssertionError("no Verwerkingscode in " + document)
     return match.group(1)
+
+
+def generate_municipality(home, cases, days):
+    """Replaces the home's database by a municipality demo/permitgen.py generates: `cases` cases
+    in the `days` days before today (Europe/Amsterdam's)."""
+    sys.path.insert(0, os.path.join(source_dir(), "demo"))
+    import permitgen
+    today = datetime.datetime.now(zoneinfo.ZoneInfo("Europe/Amsterdam")).date()
+    os.remove(home.database)
+    sink = permitgen.Sink(home.database)
+    permitgen.Generator(sink).generate(cases, today - datetime.timedelta(days=days),
+                                       today - datetime.timedelta(days=1))
+    sink.close()
 
 
 class Response:

@@ -115,7 +115,8 @@ class OpenData(unittest.TestCase):
         self.check(api, "openapi")
         # Every link of the landing page answers.
         for link in landing["links"]:
-            path = urllib.parse.urlsplit(link["href"]).path
+            parts = urllib.parse.urlsplit(link["href"])
+            path = parts.path + ("?" + parts.query if parts.query else "")
             response = self.server.get(path)
             self.assertEqual(response.status, 200, path)
             self.assertTrue(response.header("content-type").startswith(link["type"]), path)
@@ -271,7 +272,7 @@ class OpenData(unittest.TestCase):
             (ITEMS + "?datetime=2026-13-01", 400, None),
             (ITEMS + "?bbox=1,2,3", 400, None),
             (ITEMS + "?limit=0", 400, None),
-            (ITEMS + "?crs=http://www.opengis.net/def/crs/EPSG/0/4326", 400, None),
+            (ITEMS + "?crs=http://www.opengis.net/def/crs/EPSG/0/3857", 400, None),
             (ITEMS + "?datetime=2019-01-01/2019-01-31", 400, 711),
             (ITEMS + "/B-99999999", 404, 700),
             (ITEMS + "/X-1", 404, None),

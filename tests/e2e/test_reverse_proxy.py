@@ -14,7 +14,6 @@ import re
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -23,11 +22,9 @@ import xml.etree.ElementTree as ET
 import zoneinfo
 
 import kolt
-from kolt import ENDPOINT, KoltHome, KoltServer, envelope, free_port, processing_code, \
-    result_text, soap_action
+from kolt import ENDPOINT, KoltHome, KoltServer, envelope, free_port, generate_municipality, \
+    processing_code, result_text, soap_action
 
-sys.path.insert(0, os.path.join(kolt.source_dir(), "demo"))
-import permitgen  # noqa: E402
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
@@ -60,6 +57,7 @@ class Nginx:
             "listen 443 ssl;": "listen 127.0.0.1:%d ssl;" % self.port,
             "/etc/ssl/certs/koltserver.pem": certificate,
             "/etc/ssl/private/koltserver.key": key,
+            "/var/cache/nginx/koltserver": os.path.join(self.folder, "cache"),
         }
         for old, new in replacements.items():
             if old not in example:
@@ -102,6 +100,11 @@ class Nginx:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def request(self, method, path, body=None, headers=None, source="127.0.0.1"):
+        status, _, body = self.exchange(method, path, body, headers, source)
+        return status, body
+
+    def exchange(self, method, path, body=None, headers=None, source="127.0.0.1"):
+        """Status, header fields (names in lower case) and body."""
         connection = http.client.HTTPSConnection(
             "127.0.0.1", self.port, timeout=60, context=ssl._create_unverified_context(),
             source_address=(source, 0))
@@ -109,7 +112,8 @@ class Nginx:
             connection.request(method, path, body=body,
                                headers=dict({"Host": "localhost:%d" % self.port}, **(headers or {})))
             answer = connection.getresponse()
-            return answer.status, answer.read()
+            fields = {k.lower(): v for k, v in answer.getheaders()}
+            return answer.status, fields, answer.read()
         finally:
             connection.close()
 
@@ -162,6 +166,13 @@ def behind_nginx(first, second):
     trusting_loopback(second)
     with KoltServer(first) as a, KoltServer(second) as b, Nginx([a.port, b.port]) as nginx:
         yield a, b, nginx
+
+
+def open_requests(server):
+    """The open-data requests an instance answered, from its metrics."""
+    text = server.get("/metrics").text
+    return sum(float(value) for value in re.findall(
+        r'^koltserver_open_requests_total\{[^}]*\} (\S+)$', text, re.M))
 
 
 def local(url):
@@ -263,14 +274,54 @@ class ReverseProxyTest(unittest.TestCase):
                                            {"Host": host, "Content-Type": "text/xml"})
                         self.assertEqual(answer.status, 400, (host[:20], path))
 
+    def test_the_proxy_keeps_open_data_and_answers_304_from_its_cache(self):
+        with KoltHome(log_level=0, settings=False) as first, \
+                KoltHome(log_level=0, settings=False) as second:
+            generate_municipality(first, 20, 30)
+            shutil.copy(first.database, second.database)
+            with behind_nginx(first, second) as (a, b, nginx):
+                path = "/publicatie" + ITEMS + "?datetime=%s/%s&limit=50" % (
+                    TODAY - datetime.timedelta(days=30), TODAY)
+                served = lambda: sum(open_requests(server) for server in (a, b))
+                status, fields, body = nginx.exchange("GET", path)
+                self.assertEqual(status, 200, body[:500])
+                self.assertEqual(fields["x-cache-status"], "MISS")
+                self.assertEqual(fields["cache-control"], "public, max-age=60")
+                etag = fields["etag"]
+                asked = served()
+                # A hit: the same bytes, the same validator, and no instance asked.
+                status, again, cached = nginx.exchange("GET", path)
+                self.assertEqual((status, again["x-cache-status"]), (200, "HIT"))
+                self.assertEqual((again["etag"], cached), (etag, body))
+                self.assertEqual(again["access-control-allow-origin"], "*")
+                # The client's own validator: 304 from the cache, without a body.
+                status, fields, empty = nginx.exchange("GET", path, headers={"If-None-Match": etag})
+                self.assertEqual((status, empty), (304, b""))
+                self.assertEqual(fields["x-cache-status"], "HIT")
+                self.assertEqual(fields["etag"], etag)
+                status, _, _ = nginx.exchange("GET", path, headers={"If-None-Match": '"anders"'})
+                self.assertEqual(status, 200)
+                self.assertEqual(served(), asked)
+                # Another query is another key.
+                status, fields, _ = nginx.exchange("GET", path + "&offset=1")
+                self.assertEqual((status, fields["x-cache-status"]), (200, "MISS"))
+                # Straight to an instance, the request as nginx forwards it has the same
+                # validator; without the forwarding headers the links, and so the answer, differ.
+                forwarded = {"Host": "www.gemeente.example", "X-Forwarded-Proto": "https",
+                             "X-Forwarded-Host": "www.gemeente.example",
+                             "X-Forwarded-Prefix": "/publicatie"}
+                direct = a.request("GET", ITEMS + path.split(ITEMS, 1)[1],
+                                   headers=dict(forwarded, **{"If-None-Match": etag}))
+                self.assertEqual(direct.status, 304)
+                self.assertIn("X-Forwarded-Host", direct.header("vary"))
+                own = a.request("GET", ITEMS + path.split(ITEMS, 1)[1],
+                                headers={"If-None-Match": etag})
+                self.assertEqual(own.status, 200)
+
     def test_open_data_pages_feed_and_map_through_the_proxy(self):
         with KoltHome(log_level=0, settings=False) as first, \
                 KoltHome(log_level=0, settings=False) as second:
-            os.remove(first.database)
-            sink = permitgen.Sink(first.database)
-            permitgen.Generator(sink).generate(40, TODAY - datetime.timedelta(days=60),
-                                               TODAY - datetime.timedelta(days=1))
-            sink.close()
+            generate_municipality(first, 40, 60)
             # Served by the map page itself, so the tiles load without the network.
             first.setting("OpenData_Tegels",
                           dvstring="/publicatie/kaart/images/marker-icon.png?{z}/{x}/{y}")

@@ -67,6 +67,7 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
         if (worker.ControleerDienst() == 0) {
             tegels = worker.Tegels();
             bron = worker.TegelsBron();
+            verzoek.MeldMaxAge(worker.MaxAge());
         }
     } catch (const std::exception&) {
         tegels.clear();

@@ -11,16 +11,21 @@
 
 namespace zr::open {
 
-nlohmann::ordered_json OpenApi(std::string_view basis) {
+nlohmann::ordered_json OpenApi(std::string_view basis, const TOpenContact& contact) {
     // Kept as JSON text, so that it reads as the document it is; parsed (and so checked) on use.
     nlohmann::ordered_json definitie = nlohmann::ordered_json::parse(
         RequiredFile(SjabloonBestand("openapi.json"), "openapi.json"));
     definitie["servers"] = nlohmann::ordered_json::array({{{"url", basis}}});
+    nlohmann::ordered_json& info = definitie["info"];
+    for (const auto& [naam, waarde] :
+         {std::pair{"name", &contact.naam}, {"email", &contact.email}, {"url", &contact.url}}) {
+        if (!waarde->empty()) info["contact"][naam] = *waarde;
+    }
     return definitie;
 }
 
-std::string ApiPagina(std::string_view basis) {
-    const nlohmann::ordered_json definitie = OpenApi(basis);
+std::string ApiPagina(std::string_view basis, const TOpenContact& contact) {
+    const nlohmann::ordered_json definitie = OpenApi(basis, contact);
     std::string operaties;
     for (const auto& [pad, methoden] : definitie["paths"].items()) {
         for (const auto& [methode, operatie] : methoden.items()) {

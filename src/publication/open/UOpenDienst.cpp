@@ -6,8 +6,12 @@
 #include <exception>
 
 #include "infrastructure/ULog.h"
+#include "platform/text/AsciiCase.h"
 #include "publication/UCoordinaten.h"
+#include "publication/open/UCrs.h"
+#include "publication/open/UOpenDcat.h"
 #include "publication/open/UOpenDocumenten.h"
+#include "publication/open/UOpenHttp.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenSelectie.h"
@@ -69,6 +73,14 @@ TDag DagenTerug(TDag dag, int dagen) {
 
 }  // namespace
 
+std::optional<std::string_view> TOpenVerzoek::Header(std::string_view naam) const {
+    if (!headers) return std::nullopt;
+    for (const auto& [veld, waarde] : *headers) {
+        if (EqualsIgnoringCase(veld, naam)) return std::string_view(waarde);
+    }
+    return std::nullopt;
+}
+
 TOpenDienst::TOpenDienst(std::string dllNaam) : dllNaam_(std::move(dllNaam)) {}
 TOpenDienst::~TOpenDienst() = default;
 
@@ -79,14 +91,15 @@ bool TOpenDienst::IsOpenPad(std::string_view pad) {
 bool TOpenDienst::LeestDatabase(std::string_view pad) noexcept {
     if (!IsOpenPad(pad)) return false;
     if (Onder(pad, kKaartPad)) return pad == kKaartPad || pad.substr(kKaartPad.size()) == "/";
-    for (const std::string_view vast : {"", "/", "/conformance", "/api", "/api.html"}) {
+    for (const std::string_view vast : {"", "/", "/conformance"}) {
         if (pad.substr(kApiPad.size()) == vast) return false;
     }
     return true;
 }
 
 bool TOpenDienst::IsZwaar(std::string_view pad) noexcept {
-    return pad == "/open/v1/collections/publicaties/items" || pad == "/open/v1/feed.atom";
+    return pad == "/open/v1/collections/publicaties/items" || pad == "/open/v1/feed" ||
+           pad == "/open/v1/feed.atom";
 }
 
 const TRdWgs84& TOpenDienst::Projectie() {
@@ -94,16 +107,35 @@ const TRdWgs84& TOpenDienst::Projectie() {
     return *projectie_;
 }
 
+const TCrsProjectie& TOpenDienst::Crs() {
+    if (!crs_) crs_ = std::make_unique<TCrsProjectie>(Projectie());
+    return *crs_;
+}
+
 TOpenAntwoord TOpenDienst::Behandel(const TOpenVerzoek& verzoek) {
+    TOpenVerslag eigen;
+    TOpenVerzoek gemeld = verzoek;
+    if (!gemeld.verslag) gemeld.verslag = &eigen;
+    TOpenAntwoord antwoord = Antwoord(gemeld);
+    // The answers of writers that read no settings take the default lifetime.
+    antwoord =
+        Verstuur(gemeld, std::move(antwoord), gemeld.verslag->maxAge.value_or(kStandaardMaxAge));
+    // A HEAD answer is the GET answer's status and headers without its body.
+    if (verzoek.method == "HEAD") antwoord.body.clear();
+    return antwoord;
+}
+
+TOpenAntwoord TOpenDienst::Antwoord(const TOpenVerzoek& verzoek) {
     try {
-        if (verzoek.method != "GET" && verzoek.method != "HEAD")
-            return Probleem(405, "only GET and HEAD are served here");
-        TOpenAntwoord antwoord = Onder(verzoek.pad, kKaartPad)
-                                     ? Kaart(verzoek, verzoek.pad.substr(kKaartPad.size()))
-                                     : Api(verzoek, verzoek.pad.substr(kApiPad.size()));
-        // A HEAD answer is the GET answer's status and type without its body.
-        if (verzoek.method == "HEAD") antwoord.body.clear();
-        return antwoord;
+        if (verzoek.method == "OPTIONS" && Onder(verzoek.pad, kApiPad)) return Preflight();
+        if (verzoek.method != "GET" && verzoek.method != "HEAD") {
+            TOpenAntwoord antwoord = Probleem(405, "only GET and HEAD are served here");
+            antwoord.headers.emplace_back(
+                "Allow", Onder(verzoek.pad, kApiPad) ? "GET, HEAD, OPTIONS" : "GET, HEAD");
+            return antwoord;
+        }
+        return Onder(verzoek.pad, kKaartPad) ? Kaart(verzoek, verzoek.pad.substr(kKaartPad.size()))
+                                             : Api(verzoek, verzoek.pad.substr(kApiPad.size()));
     } catch (const TOngeldigeParameter& fout) {
         return Probleem(400, fout.what());
     } catch (const std::exception& fout) {
@@ -123,7 +155,8 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
         verzoek.MeldOperatie("open_items");
         return Items(verzoek, basis);
     }
-    if (rest == "/feed.atom") {
+    // "feed.atom" was the feed's first path; it goes on answering.
+    if (rest == "/feed" || rest == "/feed.atom") {
         verzoek.MeldOperatie("open_feed");
         return Feed(verzoek, basis);
     }
@@ -133,10 +166,29 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
     WeigerOnbekend(query, {"f"});
     if (rest.empty() || rest == "/") return JsonAntwoord(200, Landingspagina(basis), kJson);
     if (rest == "/conformance") return JsonAntwoord(200, Conformance(), kJson);
-    if (rest == "/api") return JsonAntwoord(200, OpenApi(basis), kOpenApi);
-    if (rest == "/api.html")
-        return TOpenAntwoord{200, std::string(kHtml) + "; charset=utf-8", ApiPagina(basis)};
-    return Probleem(404, "no such resource");
+    // "api.html" was the readable page's first path; it goes on answering.
+    const auto f = Waarde(query, "f");
+    const bool html = rest == "/api.html" || (rest == "/api" && f == "html");
+    if (rest == "/api" && f && *f != "json" && *f != "html")
+        throw TOngeldigeParameter("f: json or html expected");
+    if (rest != "/api" && rest != "/api.html" && rest != "/openapi.json" && rest != "/dcat")
+        return Probleem(404, "no such resource");
+    TOpenContact contact;
+    std::string licentie(kStandaardLicentie);
+    {
+        // The descriptions are served without the settings when the database cannot be read.
+        TOpenWorker worker(dllNaam_, verzoek.Database());
+        if (worker.ControleerDienst() == 0) {
+            contact = worker.Contact();
+            licentie = worker.Licentie();
+            verzoek.MeldMaxAge(worker.MaxAge());
+        }
+    }
+    if (rest == "/dcat") return JsonAntwoord(200, Catalogus(basis, contact, licentie), kJsonLd);
+    if (html)
+        return TOpenAntwoord{200, std::string(kHtml) + "; charset=utf-8",
+                             ApiPagina(basis, contact)};
+    return JsonAntwoord(200, OpenApi(basis, contact), kOpenApi);
 }
 
 TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle) {
@@ -145,6 +197,7 @@ TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view 
     TOpenWorker worker(dllNaam_, verzoek.Database());
     if (const int code = worker.ControleerDienst(); code != 0)
         return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
+    verzoek.MeldMaxAge(worker.MaxAge());
     TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt,
                             worker.CoordinatenSysteem() != kStelselWgs84};
     const TDag ondergrens = worker.Ondergrens();
@@ -157,7 +210,7 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"datetime", "bbox", "bbox-crs", "crs", "limit", "offset", "module",
                            "categorie", "f"});
-    const bool rd = LeesUitvoerRd(query);
+    const TCrs crs = LeesUitvoerCrs(query);
     const TFilters filters = LeesFilters(query);
     const auto limitTekst = Waarde(query, "limit");
     const int limit = limitTekst ? LeesLimit(*limitTekst) : kStandaardLimit;
@@ -172,17 +225,18 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     }
 
     TOpenWorker worker(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(worker, periode, filters, Projectie());
+    TSelectie selectie = Selecteer(worker, periode, filters, Crs());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
+    verzoek.MeldMaxAge(worker.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
     const auto aantal = static_cast<std::int64_t>(selectie.items.size());
     json features = json::array();
     for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie,
-                                   rd, Projectie()));
+        features.push_back(
+            Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie, crs, Crs()));
     json links = json::array(
         {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
          {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
@@ -196,11 +250,19 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
              {"rel", "prev"},
              {"type", kGeoJson}});
     const std::size_t teruggegeven = features.size();
-    json document = {{"type", "FeatureCollection"},     {"timeStamp", Tijdstempel()},
-                     {"numberMatched", aantal},         {"numberReturned", teruggegeven},
-                     {"features", std::move(features)}, {"links", std::move(links)}};
+    json document = {{"type", "FeatureCollection"},
+                     {"numberMatched", aantal},
+                     {"numberReturned", teruggegeven},
+                     {"features", std::move(features)},
+                     {"links", std::move(links)}};
     TOpenAntwoord antwoord = JsonAntwoord(200, document, kGeoJson);
-    antwoord.headers.emplace_back("Content-Crs", ContentCrs(rd));
+    // The time of writing changes every second while the features stay the same: the validator
+    // is taken without it, and it goes in behind the type.
+    antwoord.headers.emplace_back("ETag", Etag(antwoord.body));
+    const std::string_view type = R"({"type":"FeatureCollection",)";
+    if (!antwoord.body.starts_with(type)) throw std::logic_error("the items begin otherwise");
+    antwoord.body.insert(type.size(), R"("timeStamp":")" + Tijdstempel() + R"(",)");
+    antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
     return antwoord;
 }
 

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "data/DatabaseVerslag.h"
 #include "publication/open/UOpenAntwoord.h"
 
 namespace zr::open {
 
+class TCrsProjectie;
 class TRdWgs84;
 
 // What an open-view call reports to the host for its access log and metrics.
@@ -17,6 +20,7 @@ struct TOpenVerslag {
     std::string operatie;                // empty for the documents and pages that read no cases
     std::optional<int> verwerkingscode;  // set once the publication's checks have answered
     TDatabaseVerslag database;           // what the call's workers met of the database
+    std::optional<int> maxAge;           // the cache lifetime the settings give, once read
 };
 
 // A request for the open view as the web module hands it over.
@@ -27,6 +31,17 @@ struct TOpenVerzoek {
     std::string_view prefix;  // the library's prefix: "" or "/Zr_Publicatie.dll"
     std::string basis;        // absolute URL of that prefix: "http://host/Zr_Publicatie.dll"
     TOpenVerslag* verslag = nullptr;  // filled in as the call goes, when the caller wants it
+    // The request's header fields as received; nullptr: none.
+    const std::vector<std::pair<std::string, std::string>>* headers = nullptr;
+    // The request headers the public address in `basis` was read from ("Forwarded, ..."), which
+    // a cache must tell apart; empty when the address depends on the URL alone.
+    std::string_view vary = {};
+
+    // The first field `naam` (any letter case), or nothing.
+    std::optional<std::string_view> Header(std::string_view naam) const;
+    void MeldMaxAge(int seconden) const {
+        if (verslag) verslag->maxAge = seconden;
+    }
 
     void MeldOperatie(std::string_view operatie) const {
         if (verslag) verslag->operatie = operatie;
@@ -60,6 +75,8 @@ class TOpenDienst {
     TOpenAntwoord Behandel(const TOpenVerzoek& verzoek);
 
   private:
+    // The writer's answer to the request, before what every answer carries.
+    TOpenAntwoord Antwoord(const TOpenVerzoek& verzoek);
     TOpenAntwoord Api(const TOpenVerzoek& verzoek, std::string_view rest);
     TOpenAntwoord Items(const TOpenVerzoek& verzoek, std::string_view basis);
     TOpenAntwoord Item(const TOpenVerzoek& verzoek, std::string_view basis, std::string_view id);
@@ -67,9 +84,11 @@ class TOpenDienst {
     TOpenAntwoord Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle);
     TOpenAntwoord Kaart(const TOpenVerzoek& verzoek, std::string_view rest);
     const TRdWgs84& Projectie();
+    const TCrsProjectie& Crs();
 
     std::string dllNaam_;
     std::unique_ptr<TRdWgs84> projectie_;  // built on first use: PROJ's set-up reads its database
+    std::unique_ptr<TCrsProjectie> crs_;   // on projectie_, built on first use as well
 };
 
 }  // namespace zr::open

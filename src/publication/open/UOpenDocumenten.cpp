@@ -18,6 +18,13 @@ std::string Tekst(std::string_view a, std::string_view b) {
     return uit;
 }
 
+// Every system the features can be asked in, as OGC API – Features lists them for "crs".
+json CrsLijst() {
+    json crs = json::array();
+    for (const TCrs systeem : kCrsLijst) crs.push_back(CrsUri(systeem));
+    return crs;
+}
+
 }  // namespace
 
 json Landingspagina(std::string_view basis) {
@@ -27,15 +34,17 @@ json Landingspagina(std::string_view basis) {
          "De vergunningaanvragen, procedures, besluiten en meldingen die de gemeente publiceert, "
          "als OGC API Features, GeoJSON en Atom."},
         {"links",
-         json::array({Link(Tekst(basis, "/"), "self", kJson, "Deze pagina"),
-                      Link(Tekst(basis, "/api"), "service-desc", kOpenApi, "De API-definitie"),
-                      Link(Tekst(basis, "/api.html"), "service-doc", kHtml,
-                           "De API-definitie als webpagina"),
-                      Link(Tekst(basis, "/conformance"), "conformance", kJson,
-                           "De OGC API-conformiteitsklassen"),
-                      Link(Tekst(basis, "/collections"), "data", kJson, "De collecties"),
-                      Link(Tekst(basis, "/feed.atom"), "alternate", kAtom,
-                           "Atom-feed van de laatste 14 dagen")})}};
+         json::array(
+             {Link(Tekst(basis, "/"), "self", kJson, "Deze pagina"),
+              Link(Tekst(basis, "/api"), "service-desc", kOpenApi, "De API-definitie"),
+              Link(Tekst(basis, "/api?f=html"), "service-doc", kHtml,
+                   "De API-definitie als webpagina"),
+              Link(Tekst(basis, "/conformance"), "conformance", kJson,
+                   "De OGC API-conformiteitsklassen"),
+              Link(Tekst(basis, "/collections"), "data", kJson, "De collecties"),
+              Link(Tekst(basis, "/feed"), "alternate", kAtom, "Atom-feed van de laatste 14 dagen"),
+              Link(Tekst(basis, "/dcat"), "describedby", kJsonLd,
+                   "De catalogusbeschrijving (DCAT-AP-NL)")})}};
 }
 
 json Conformance() {
@@ -60,26 +69,27 @@ json Collectie(std::string_view basis, const TCollectieOmvang& omvang) {
          "procedures en ontwerpbesluiten (P) en meldingen (M) van de modules bouw/sloop (B), "
          "overig (O), milieu (M), horeca (H) en omgeving (W)."},
         {"itemType", "feature"},
-        {"crs", json::array({kCrs84, kCrsRd})},
-        {"storageCrs", omvang.opslagRd ? kCrsRd : kCrs84},
+        {"crs", CrsLijst()},
+        {"storageCrs", CrsUri(omvang.opslagRd ? TCrs::Rd : TCrs::Crs84)},
         {"extent",
          {{"spatial",
            {{"bbox", json::array({json::array({omvang.gebied[0], omvang.gebied[1], omvang.gebied[2],
                                                omvang.gebied[3]})})},
-            {"crs", kCrs84}}},
+            {"crs", CrsUri(TCrs::Crs84)}}},
           {"temporal",
            {{"interval", json::array({interval})},
             {"trs", "http://www.opengis.net/def/uom/ISO-8601/0/Gregorian"}}}}},
         {"links", json::array({Link(pad, "self", kJson, "Deze collectie"),
                                Link(pad + "/items", "items", kGeoJson, "De bekendmakingen"),
-                               Link(Tekst(basis, "/feed.atom"), "alternate", kAtom,
+                               Link(Tekst(basis, "/feed"), "alternate", kAtom,
                                     "Atom-feed van de laatste 14 dagen")})}};
 }
 
 json Collecties(std::string_view basis, const TCollectieOmvang& omvang) {
     return {{"links",
              json::array({Link(Tekst(basis, "/collections"), "self", kJson, "De collecties")})},
-            {"collections", json::array({Collectie(basis, omvang)})}};
+            {"collections", json::array({Collectie(basis, omvang)})},
+            {"crs", CrsLijst()}};
 }
 
 }  // namespace zr::open

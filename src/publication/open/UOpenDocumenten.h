@@ -21,6 +21,14 @@ struct TCollectieOmvang {
     bool opslagRd = true;           // the coordinates are stored in the Dutch national grid
 };
 
+// Who answers questions about the open data: the API's and the catalogue entry's contact. Each
+// part may be empty.
+struct TOpenContact {
+    std::string naam;
+    std::string email;
+    std::string url;
+};
+
 // The Netherlands, for an installation without a configured box.
 inline constexpr std::array<double, 4> kNederland = {3.2, 50.7, 7.3, 53.7};
 
@@ -30,9 +38,10 @@ nlohmann::ordered_json Landingspagina(std::string_view basis);
 nlohmann::ordered_json Conformance();
 nlohmann::ordered_json Collecties(std::string_view basis, const TCollectieOmvang& omvang);
 nlohmann::ordered_json Collectie(std::string_view basis, const TCollectieOmvang& omvang);
-// The OpenAPI 3.0 definition of every path of the API, served from `basis`.
-nlohmann::ordered_json OpenApi(std::string_view basis);
+// The OpenAPI 3.0 definition of every path of the API, served from `basis`, with the contact
+// parts that are set.
+nlohmann::ordered_json OpenApi(std::string_view basis, const TOpenContact& contact = {});
 // A readable page of the same definition (the service-doc link).
-std::string ApiPagina(std::string_view basis);
+std::string ApiPagina(std::string_view basis, const TOpenContact& contact = {});
 
 }  // namespace zr::open

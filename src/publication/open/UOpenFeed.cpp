@@ -65,7 +65,9 @@ void Link(pugi::xml_node ouder, const char* rel, std::string_view type, const st
 
 TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view basis) {
     const TQuery query = LeesQuery(verzoek.query);
-    WeigerOnbekend(query, {"dagen", "bbox", "bbox-crs", "module", "categorie"});
+    WeigerOnbekend(query, {"dagen", "bbox", "bbox-crs", "module", "categorie", "f"});
+    if (const auto f = Waarde(query, "f"); f && *f != "atom")
+        throw TOngeldigeParameter("f: the feed is written in atom only");
     const TFilters filters = LeesFilters(query);
     const auto dagenTekst = Waarde(query, "dagen");
     const int dagen =
@@ -74,12 +76,14 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
     const TDag eerste{date::sys_days(vandaag) - date::days{dagen - 1}};
 
     TOpenWorker worker(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(worker, TDatumFilter{eerste, vandaag}, filters, Projectie());
+    TSelectie selectie = Selecteer(worker, TDatumFilter{eerste, vandaag}, filters, Crs());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
+    verzoek.MeldMaxAge(worker.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
-    std::string self = std::string(basis) + "/feed.atom";
+    // Under the path it was asked by: the old "feed.atom" keeps its own identity.
+    std::string self = verzoek.basis + std::string(verzoek.pad);
     if (!verzoek.query.empty()) self += "?" + std::string(verzoek.query);
 
     pugi::xml_document document;

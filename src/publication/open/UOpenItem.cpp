@@ -60,7 +60,7 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
                                 std::string_view id) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"f", "crs"});
-    const bool rd = LeesUitvoerRd(query);
+    const TCrs crs = LeesUitvoerCrs(query);
     const auto sleutel = LeesFeatureId(id);
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
     TOpenWorker worker(dllNaam_, verzoek.Database());
@@ -72,6 +72,7 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
             HttpStatus(code),
             code == 700 ? "no case with this id" : "the publication service cannot serve now",
             code);
+    verzoek.MeldMaxAge(worker.MaxAge());
 
     const bool personen = worker.PersonenPubliceren();
     const TObjBouwverg& zaak = gegevens->Vergunning();
@@ -116,12 +117,12 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const json feature = {
         {"type", "Feature"},
         {"id", std::string(id)},
-        {"geometry", Geometrie(Positie(adres, worker.Stelsel(), Projectie()), rd, Projectie())},
+        {"geometry", Geometrie(Positie(adres, worker.Stelsel(), Projectie()), crs, Crs())},
         {"properties", std::move(properties)},
         {"links", json::array({{{"href", url}, {"rel", "self"}, {"type", kGeoJson}},
                                {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}})}};
     TOpenAntwoord antwoord = JsonAntwoord(200, feature, kGeoJson);
-    antwoord.headers.emplace_back("Content-Crs", ContentCrs(rd));
+    antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
     return antwoord;
 }
 

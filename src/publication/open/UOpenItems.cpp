@@ -68,11 +68,10 @@ std::vector<TItem> Groepeer(std::vector<std::unique_ptr<TObjPublicatieVerzoek>> 
     return items;
 }
 
-bool InBox(const TItem& item, const TBbox& box, const TRdWgs84& projectie) {
+bool InBox(const TItem& item, const TBbox& box, const TCrsProjectie& projectie) {
     if (!item.positie) return false;
-    if (!box.rd) return box.Bevat(item.positie->lon, item.positie->lat);
-    const auto rd = projectie.NaarRd(*item.positie);
-    return rd && box.Bevat(rd->x, rd->y);
+    const auto punt = projectie.NaarCrs(*item.positie, box.crs);
+    return punt && box.Bevat(punt->oost, punt->noord);
 }
 
 std::string FeatureId(const TObjBouwverg& vergunning) {
@@ -104,18 +103,16 @@ DateTime CategorieDatum(const TItem& item) {
     return datum;
 }
 
-json Geometrie(const std::optional<TLengteBreedte>& positie, bool rd, const TRdWgs84& projectie) {
+json Geometrie(const std::optional<TLengteBreedte>& positie, TCrs crs,
+               const TCrsProjectie& projectie) {
     if (!positie) return nullptr;
-    if (!rd) return {{"type", "Point"}, {"coordinates", json::array({positie->lon, positie->lat})}};
-    const auto punt = projectie.NaarRd(*positie);
+    const auto punt = projectie.Projecteer(*positie, crs);
     if (!punt) return nullptr;
-    // Centimetres, as the grid's coordinates are kept.
-    const auto rond = [](double meter) { return std::round(meter * 100) / 100; };
-    return {{"type", "Point"}, {"coordinates", json::array({rond(punt->x), rond(punt->y)})}};
+    return {{"type", "Point"}, {"coordinates", json::array({(*punt)[0], (*punt)[1]})}};
 }
 
-json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie, bool rd,
-             const TRdWgs84& projectie) {
+json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie, TCrs crs,
+             const TCrsProjectie& projectie) {
     const TObjBouwverg& zaak = *item.verzoek->FVergunning;
     const TObjPerceeladres& adres = *item.verzoek->FPerceeladres;
     const std::string id = FeatureId(zaak);
@@ -156,7 +153,7 @@ json Feature(const TItem& item, const TOpenWorker& worker, std::string_view coll
     json feature = json::object();
     feature["type"] = "Feature";
     feature["id"] = id;
-    feature["geometry"] = Geometrie(item.positie, rd, projectie);
+    feature["geometry"] = Geometrie(item.positie, crs, projectie);
     feature["properties"] = std::move(properties);
     return feature;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/open/UCrs.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/URdWgs84.h"
 
@@ -37,18 +38,19 @@ std::optional<TLengteBreedte> Positie(const TObjPerceeladres& adres, std::string
                                       const TRdWgs84& projectie);
 
 // Whether the item lies in the box; an item without coordinates lies in no box.
-bool InBox(const TItem& item, const TBbox& box, const TRdWgs84& projectie);
+bool InBox(const TItem& item, const TBbox& box, const TCrsProjectie& projectie);
 
 // "<module>-<key>".
 std::string FeatureId(const TObjBouwverg& vergunning);
 
-// A Point at `positie` in WGS84, or with `rd` in the Dutch national grid; null without one.
-nlohmann::ordered_json Geometrie(const std::optional<TLengteBreedte>& positie, bool rd,
-                                 const TRdWgs84& projectie);
+// A Point at `positie` in `crs`, in that system's axis order; null without one.
+nlohmann::ordered_json Geometrie(const std::optional<TLengteBreedte>& positie, TCrs crs,
+                                 const TCrsProjectie& projectie);
 
 // The GeoJSON Feature of one item. `collectie` is the absolute URL of the collection.
 nlohmann::ordered_json Feature(const TItem& item, const TOpenWorker& worker,
-                               std::string_view collectie, bool rd, const TRdWgs84& projectie);
+                               std::string_view collectie, TCrs crs,
+                               const TCrsProjectie& projectie);
 
 // The works and what is built, as the list's Activiteit and the detail's Bouwwerkzaamheid
 // write them: joined by a blank, at most 100 characters.

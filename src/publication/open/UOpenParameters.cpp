@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <regex>
+#include <utility>
 
 namespace zr::open {
 
@@ -182,11 +183,20 @@ bool TBbox::Bevat(double x, double y) const {
     return x >= minX || x <= maxX;
 }
 
+namespace {
+
+// The system a `crs` or `bbox-crs` value names. Throws TOngeldigeParameter naming the parameter.
+TCrs LeesCrs(std::string_view naam, std::string_view uri) {
+    if (const auto crs = CrsVan(uri)) return *crs;
+    throw TOngeldigeParameter(std::string(naam) +
+                              ": not a supported coordinate system: " + Kort(uri));
+}
+
+}  // namespace
+
 TBbox LeesBbox(std::string_view tekst, std::optional<std::string_view> crs) {
     TBbox box;
-    if (crs && *crs != kCrs84 && *crs != kCrsRd)
-        throw TOngeldigeParameter("bbox-crs: not a supported coordinate system: " + Kort(*crs));
-    box.rd = crs && *crs == kCrsRd;
+    box.crs = crs ? LeesCrs("bbox-crs", *crs) : TCrs::Crs84;
     const std::vector<std::string_view> delen = Splits(tekst, ',');
     std::vector<double> getallen;
     for (const std::string_view deel : delen) {
@@ -194,32 +204,30 @@ TBbox LeesBbox(std::string_view tekst, std::optional<std::string_view> crs) {
         if (!getal) throw TOngeldigeParameter("bbox: not a number: " + Kort(deel));
         getallen.push_back(*getal);
     }
-    if (getallen.size() == 4) {
-        box = TBbox{getallen[0], getallen[1], getallen[2], getallen[3], box.rd};
-    } else if (getallen.size() == 6) {
-        box = TBbox{getallen[0], getallen[1], getallen[3], getallen[4], box.rd};
-    } else {
-        throw TOngeldigeParameter("bbox: four or six numbers expected");
+    if (getallen.size() == 6) getallen = {getallen[0], getallen[1], getallen[3], getallen[4]};
+    if (getallen.size() != 4) throw TOngeldigeParameter("bbox: four or six numbers expected");
+    if (BreedteEerst(box.crs)) {
+        std::swap(getallen[0], getallen[1]);
+        std::swap(getallen[2], getallen[3]);
     }
+    box.minX = getallen[0];
+    box.minY = getallen[1];
+    box.maxX = getallen[2];
+    box.maxY = getallen[3];
     if (box.minY > box.maxY)
         throw TOngeldigeParameter("bbox: the south edge lies north of the north edge");
-    if (box.rd && box.minX > box.maxX)
+    const bool graden = box.crs != TCrs::Rd;
+    if (!graden && box.minX > box.maxX)
         throw TOngeldigeParameter("bbox: the west edge lies east of the east edge");
-    if (!box.rd && (box.minY < -90 || box.maxY > 90 || box.minX < -180 || box.maxX > 180 ||
-                    box.minX > 180 || box.maxX < -180))
+    if (graden && (box.minY < -90 || box.maxY > 90 || box.minX < -180 || box.maxX > 180 ||
+                   box.minX > 180 || box.maxX < -180))
         throw TOngeldigeParameter("bbox: longitude or latitude out of range");
     return box;
 }
 
-bool LeesUitvoerRd(const TQuery& query) {
+TCrs LeesUitvoerCrs(const TQuery& query) {
     const auto crs = Waarde(query, "crs");
-    if (!crs || *crs == kCrs84) return false;
-    if (*crs == kCrsRd) return true;
-    throw TOngeldigeParameter("crs: not a supported coordinate system: " + Kort(*crs));
-}
-
-std::string ContentCrs(bool rd) {
-    return "<" + std::string(rd ? kCrsRd : kCrs84) + ">";
+    return crs ? LeesCrs("crs", *crs) : TCrs::Crs84;
 }
 
 int LeesGetal(std::string_view naam, std::string_view tekst, int min, int max) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "publication/open/UCrs.h"
+
 namespace zr::open {
 
 // A request parameter that cannot be read; its message is the problem's detail for the client.
@@ -51,28 +53,25 @@ struct TDatumFilter {
 };
 TDatumFilter LeesDatetime(std::string_view tekst);
 
-inline constexpr std::string_view kCrs84 = "http://www.opengis.net/def/crs/OGC/1.3/CRS84";
-inline constexpr std::string_view kCrsRd = "http://www.opengis.net/def/crs/EPSG/0/28992";
-
-// A bounding box in WGS84 degrees (longitude first) or in the Dutch national grid. A WGS84 box
-// whose west edge lies east of its east edge crosses the antimeridian.
+// A bounding box in one of the listed systems, held east and north whatever the system's axis
+// order: x is the longitude or easting, y the latitude or northing. A box in degrees whose west
+// edge lies east of its east edge crosses the antimeridian.
 struct TBbox {
     double minX = 0;
     double minY = 0;
     double maxX = 0;
     double maxY = 0;
-    bool rd = false;
+    TCrs crs = TCrs::Crs84;
     bool Bevat(double x, double y) const;  // the edges count as inside
 };
-// `bbox` (four or six numbers; the heights of six are ignored) in the system `crs` names
-// (kCrs84 when absent). Throws TOngeldigeParameter.
+// `bbox` (four or six numbers; the heights of six are ignored) in the system the URI `crs`
+// names (CRS84 when absent), in that system's axis order: EPSG:4326 and EPSG:4258 give the
+// latitudes first. Throws TOngeldigeParameter, also for a system not listed.
 TBbox LeesBbox(std::string_view tekst, std::optional<std::string_view> crs);
 
-// `crs`, the system of the answer's coordinates: false for kCrs84 (also when absent), true for
-// kCrsRd. Throws TOngeldigeParameter for any other.
-bool LeesUitvoerRd(const TQuery& query);
-// The Content-Crs header value of an answer in that system.
-std::string ContentCrs(bool rd);
+// `crs`, the system of the answer's coordinates: CRS84 when absent. Throws TOngeldigeParameter
+// for a system not listed.
+TCrs LeesUitvoerCrs(const TQuery& query);
 
 inline constexpr int kStandaardLimit = 100;
 inline constexpr int kMaxLimit = 10000;

@@ -22,7 +22,7 @@ std::string Weigering(int code) {
 }  // namespace
 
 TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
-                    const TRdWgs84& projectie) {
+                    const TCrsProjectie& projectie) {
     TSelectie selectie;
     if (!periode.van) {
         if (const int code = worker.ControleerDienst(); code != 0) {
@@ -39,7 +39,7 @@ TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFil
         return selectie;
     }
     std::vector<TItem> items = Groepeer(worker.Selecteer(filters.modules), filters.categorieen,
-                                        worker.Stelsel(), projectie);
+                                        worker.Stelsel(), projectie.Rd());
     if (filters.bbox) {
         for (TItem& item : items) {
             if (InBox(item, *filters.bbox, projectie)) selectie.items.push_back(std::move(item));

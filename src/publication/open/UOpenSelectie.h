@@ -23,6 +23,6 @@ struct TSelectie {
 // `periode`'s open start is the configured lower bound, its open end today. Database errors
 // propagate.
 TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
-                    const TRdWgs84& projectie);
+                    const TCrsProjectie& projectie);
 
 }  // namespace zr::open

@@ -120,4 +120,23 @@ std::string TOpenWorker::TegelsBron() {
     return Trim(FDatamodule->LeesTekst(kPublicatieSectie, kInstellingTegelsBron));
 }
 
+int TOpenWorker::MaxAge() {
+    const double seconden = FDatamodule->LeesGetal(kPublicatieSectie, kInstellingMaxAge);
+    if (!FDatamodule->Gevonden || !(seconden >= 0) || seconden > kMaxMaxAge)
+        return kStandaardMaxAge;
+    return static_cast<int>(seconden);
+}
+
+TOpenContact TOpenWorker::Contact() {
+    return {Trim(FDatamodule->LeesTekst(kPublicatieSectie, kInstellingContactNaam)),
+            Trim(FDatamodule->LeesTekst(kPublicatieSectie, kInstellingContactEmail)),
+            Trim(FDatamodule->LeesTekst(kPublicatieSectie, kInstellingContactUrl))};
+}
+
+std::string TOpenWorker::Licentie() {
+    const std::string licentie =
+        Trim(FDatamodule->LeesTekst(kPublicatieSectie, kInstellingLicentie));
+    return licentie.empty() ? std::string(kStandaardLicentie) : licentie;
+}
+
 }  // namespace zr::open

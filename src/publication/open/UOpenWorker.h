@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenParameters.h"
 #include "worker/UPublicatieZaroWorker.h"
 
@@ -22,6 +23,18 @@ class TRdWgs84;
 inline constexpr std::string_view kInstellingPersonen = "OpenData_Personen";
 inline constexpr std::string_view kInstellingTegels = "OpenData_Tegels";
 inline constexpr std::string_view kInstellingTegelsBron = "OpenData_TegelsBron";
+inline constexpr std::string_view kInstellingMaxAge = "OpenData_MaxAge";
+inline constexpr std::string_view kInstellingContactNaam = "OpenData_ContactNaam";
+inline constexpr std::string_view kInstellingContactEmail = "OpenData_ContactEmail";
+inline constexpr std::string_view kInstellingContactUrl = "OpenData_ContactUrl";
+inline constexpr std::string_view kInstellingLicentie = "OpenData_Licentie";
+
+// How long a cache may keep an open answer without asking again, when no setting says so.
+inline constexpr int kStandaardMaxAge = 60;
+inline constexpr int kMaxMaxAge = 86400;
+// CC0 1.0, the licence of the published data when no setting names another.
+inline constexpr std::string_view kStandaardLicentie =
+    "http://creativecommons.org/publicdomain/zero/1.0/";
 
 // The publication worker of one open-data request: the same set-up, checks and settings as a
 // SOAP call, so that the open view publishes under the same rules.
@@ -62,6 +75,12 @@ class TOpenWorker : public TPublicatieZaroWorker {
     std::string Tegels();
     // The attribution the tile layer's licence asks for; may be empty.
     std::string TegelsBron();
+    // The seconds a cache may keep an answer (OpenData_MaxAge, whole seconds from 0 to
+    // kMaxMaxAge); kStandaardMaxAge when it is not set or out of range.
+    int MaxAge();
+    TOpenContact Contact();
+    // The URI of the data's licence (OpenData_Licentie); kStandaardLicentie when not set.
+    std::string Licentie();
 
     int Code() const { return Verwerkingscode(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,25 @@ struct TLengteBreedte {
 struct TRdPunt {
     double x = 0;
     double y = 0;
+};
+
+// One transformation of PROJ between two systems, longitude (or easting) first on both sides
+// whatever the systems' own axis order, on PROJ's local database and grids only: a request never
+// waits on the network. Not shared between threads.
+class TProjTransformatie {
+  public:
+    // Throws std::runtime_error naming both systems when PROJ cannot build it (no proj.db).
+    TProjTransformatie(const char* van, const char* naar);
+    ~TProjTransformatie();
+    TProjTransformatie(const TProjTransformatie&) = delete;
+    TProjTransformatie& operator=(const TProjTransformatie&) = delete;
+
+    // The point transformed forward (van to naar) or back; empty when PROJ cannot place it.
+    std::optional<std::array<double, 2>> Transformeer(double x, double y, bool terug) const;
+
+  private:
+    struct Proj;
+    std::unique_ptr<Proj> proj_;
 };
 
 // Projects between the Dutch national grid and WGS84 with PROJ. Without the RDNAPTRANS
@@ -33,8 +53,7 @@ class TRdWgs84 {
     std::optional<TRdPunt> NaarRd(TLengteBreedte wgs84) const;
 
   private:
-    struct Proj;
-    std::unique_ptr<Proj> proj_;
+    TProjTransformatie transformatie_;
 };
 
 }  // namespace zr::open

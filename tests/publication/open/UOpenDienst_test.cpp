@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "publication/open/UOpenDocumenten.h"
@@ -50,6 +51,28 @@ TEST(OpenDienst, EveryPathOfTheDefinitionIsServed) {
     }
 }
 
+TEST(OpenDienst, TheDefinitionNamesTheContactThatIsSetAndEachOperationOnce) {
+    const json zonder = OpenApi("http://host/open/v1");
+    EXPECT_FALSE(zonder["info"].contains("contact"));
+    const json met =
+        OpenApi("http://host/open/v1", {"Team open data", "open@gemeente.example", ""});
+    EXPECT_EQ(met["info"]["contact"],
+              json({{"name", "Team open data"}, {"email", "open@gemeente.example"}}));
+    EXPECT_EQ(met["info"]["version"], "1.0.0");
+    std::set<std::string> ids;
+    for (const auto& [pad, methoden] : met["paths"].items()) {
+        for (const auto& [methode, operatie] : methoden.items()) {
+            SCOPED_TRACE(methode + " " + pad);
+            EXPECT_TRUE(ids.insert(operatie["operationId"].get<std::string>()).second);
+            // Every answer names the API's version; the problems do so through their $ref.
+            for (const auto& [status, antwoord] : operatie["responses"].items()) {
+                if (antwoord.contains("$ref")) continue;
+                EXPECT_TRUE(antwoord["headers"].contains("API-Version")) << status;
+            }
+        }
+    }
+}
+
 TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
     struct Geval {
         const char* method;
@@ -79,6 +102,18 @@ TEST(OpenDienst, AnswersWithoutDatabaseAndRefusals) {
         {"POST", "/open/v1/collections/publicaties/items", "", 405, "application/problem+json"},
         {"GET", "/open/v1/collections/publicaties/items/Q-1", "", 404, "application/problem+json"},
         {"GET", "/open/v1/nergens", "", 404, "application/problem+json"},
+        // Without the settings the descriptions are still served, without a contact.
+        {"GET", "/open/v1/openapi.json", "", 200, "application/vnd.oai.openapi+json;version=3.0"},
+        {"GET", "/open/v1/api", "f=json", 200, "application/vnd.oai.openapi+json;version=3.0"},
+        {"GET", "/open/v1/api", "f=html", 200, "text/html"},
+        {"GET", "/open/v1/api", "f=xml", 400, "application/problem+json"},
+        {"GET", "/open/v1/dcat", "", 200, "application/ld+json"},
+        {"GET", "/open/v1/feed", "", 503, "application/problem+json"},
+        {"GET", "/open/v1/feed", "f=rss", 400, "application/problem+json"},
+        {"GET", "/open/v1/collections/publicaties/items",
+         "crs=http://www.opengis.net/def/crs/EPSG/0/3857", 400, "application/problem+json"},
+        {"PUT", "/open/v1/collections", "", 405, "application/problem+json"},
+        {"OPTIONS", "/open/v1/collections/publicaties/items", "", 204, ""},
     };
     for (const Geval& geval : gevallen) {
         SCOPED_TRACE(std::string(geval.method) + " " + geval.pad + "?" + geval.query);
@@ -129,12 +164,15 @@ TEST(OpenDienst, TheMapPageNamesItsFilesAndDataRelativeToItself) {
 }
 
 TEST(OpenDienst, WhatReadsTheDatabase) {
-    for (const char* pad : {"/open/v1/collections", "/open/v1/collections/publicaties/items",
-                            "/open/v1/feed.atom", "/kaart", "/kaart/"}) {
+    // The API's definition and the catalogue entry name the contact of the settings.
+    for (const char* pad :
+         {"/open/v1/collections", "/open/v1/collections/publicaties/items", "/open/v1/feed.atom",
+          "/open/v1/feed", "/open/v1/api", "/open/v1/api.html", "/open/v1/openapi.json",
+          "/open/v1/dcat", "/kaart", "/kaart/"}) {
         EXPECT_TRUE(TOpenDienst::LeestDatabase(pad)) << pad;
     }
     for (const char* pad :
-         {"/open/v1", "/open/v1/api", "/kaart/leaflet.css", "/soap/x", "/kaartje"}) {
+         {"/open/v1", "/open/v1/conformance", "/kaart/leaflet.css", "/soap/x", "/kaartje"}) {
         EXPECT_FALSE(TOpenDienst::LeestDatabase(pad)) << pad;
     }
     EXPECT_TRUE(TOpenDienst::IsOpenPad("/open/v1/conformance"));

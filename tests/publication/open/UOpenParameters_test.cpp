@@ -53,15 +53,43 @@ TEST(OpenParameters, DatetimeBoundsAreAmsterdamDays) {
     }
 }
 
-TEST(OpenParameters, BboxInEitherSystem) {
+constexpr const char* kUriRd = "http://www.opengis.net/def/crs/EPSG/0/28992";
+constexpr const char* kUri84 = "http://www.opengis.net/def/crs/OGC/1.3/CRS84";
+constexpr const char* kUri4326 = "http://www.opengis.net/def/crs/EPSG/0/4326";
+constexpr const char* kUri4258 = "http://www.opengis.net/def/crs/EPSG/0/4258";
+
+// A box is held east and north whatever its system's axis order: EPSG:4326 and EPSG:4258 give
+// their latitudes first, so the same area reads the same box in all three systems of degrees.
+TEST(OpenParameters, BboxInEachListedSystem) {
+    const struct {
+        const char* bbox;
+        const char* crs;  // nullptr: no bbox-crs
+        TCrs systeem;
+        double minX, minY, maxX, maxY;
+    } gevallen[] = {
+        {"4.7,52.2,5.0,52.5", nullptr, TCrs::Crs84, 4.7, 52.2, 5.0, 52.5},
+        {"4.7,52.2,5.0,52.5", kUri84, TCrs::Crs84, 4.7, 52.2, 5.0, 52.5},
+        {"52.2,4.7,52.5,5.0", kUri4326, TCrs::Wgs84, 4.7, 52.2, 5.0, 52.5},
+        {"52.2,4.7,52.5,5.0", kUri4258, TCrs::Etrs89, 4.7, 52.2, 5.0, 52.5},
+        {"52.2,4.7,0,52.5,5.0,10", kUri4326, TCrs::Wgs84, 4.7, 52.2, 5.0, 52.5},
+        {"100000,400000,0,200000,500000,10", kUriRd, TCrs::Rd, 100000, 400000, 200000, 500000},
+    };
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(std::string(geval.bbox) + " " + (geval.crs ? geval.crs : "-"));
+        const auto crs = geval.crs ? std::optional<std::string_view>(geval.crs) : std::nullopt;
+        const TBbox box = LeesBbox(geval.bbox, crs);
+        EXPECT_EQ(box.crs, geval.systeem);
+        EXPECT_EQ(box.minX, geval.minX);
+        EXPECT_EQ(box.minY, geval.minY);
+        EXPECT_EQ(box.maxX, geval.maxX);
+        EXPECT_EQ(box.maxY, geval.maxY);
+    }
     const TBbox wgs = LeesBbox("4.7,52.2,5.0,52.5", std::nullopt);
-    EXPECT_FALSE(wgs.rd);
     EXPECT_TRUE(wgs.Bevat(4.7, 52.5));
     EXPECT_FALSE(wgs.Bevat(5.01, 52.3));
-    const TBbox rd = LeesBbox("100000,400000,0,200000,500000,10", kCrsRd);
-    EXPECT_TRUE(rd.rd);
+    const TBbox rd = LeesBbox("100000,400000,0,200000,500000,10", kUriRd);
     EXPECT_TRUE(rd.Bevat(155000, 463000));
-    const TBbox antimeridiaan = LeesBbox("170,-10,-170,10", kCrs84);
+    const TBbox antimeridiaan = LeesBbox("170,-10,-170,10", kUri84);
     EXPECT_TRUE(antimeridiaan.Bevat(175, 0));
     EXPECT_TRUE(antimeridiaan.Bevat(-175, 0));
     EXPECT_FALSE(antimeridiaan.Bevat(0, 0));
@@ -69,9 +97,35 @@ TEST(OpenParameters, BboxInEitherSystem) {
         SCOPED_TRACE(fout);
         EXPECT_THROW(LeesBbox(fout, std::nullopt), TOngeldigeParameter);
     }
-    EXPECT_THROW(LeesBbox("1,2,3,4", "http://www.opengis.net/def/crs/EPSG/0/4326"),
+    // Longitude-first numbers in a latitude-first system name a box near the equator.
+    EXPECT_FALSE(LeesBbox("4.7,52.2,5.0,52.5", kUri4326).Bevat(4.9, 52.37));
+    EXPECT_THROW(LeesBbox("91,4,92,5", kUri4258), TOngeldigeParameter);
+    EXPECT_THROW(LeesBbox("1,2,3,4", "http://www.opengis.net/def/crs/EPSG/0/3857"),
                  TOngeldigeParameter);
-    EXPECT_THROW(LeesBbox("200000,1,100000,2", kCrsRd), TOngeldigeParameter);
+    EXPECT_THROW(LeesBbox("1,2,3,4", "EPSG:4326"), TOngeldigeParameter);
+    EXPECT_THROW(LeesBbox("200000,1,100000,2", kUriRd), TOngeldigeParameter);
+}
+
+TEST(OpenParameters, OutputCrsIsOneOfTheListedSystems) {
+    EXPECT_EQ(LeesUitvoerCrs(LeesQuery("")), TCrs::Crs84);
+    const struct {
+        const char* uri;
+        TCrs crs;
+    } gevallen[] = {{kUri84, TCrs::Crs84},
+                    {kUriRd, TCrs::Rd},
+                    {kUri4258, TCrs::Etrs89},
+                    {kUri4326, TCrs::Wgs84}};
+    for (const auto& geval : gevallen) {
+        SCOPED_TRACE(geval.uri);
+        EXPECT_EQ(LeesUitvoerCrs(LeesQuery(std::string("crs=") + geval.uri)), geval.crs);
+        EXPECT_EQ(CrsUri(geval.crs), geval.uri);
+        EXPECT_EQ(ContentCrs(geval.crs), "<" + std::string(geval.uri) + ">");
+    }
+    for (const char* fout : {"crs=http://www.opengis.net/def/crs/EPSG/0/3857", "crs=EPSG:28992",
+                             "crs=", "crs=http://www.opengis.net/def/crs/OGC/1.3/CRS84/"}) {
+        SCOPED_TRACE(fout);
+        EXPECT_THROW(LeesUitvoerCrs(LeesQuery(fout)), TOngeldigeParameter);
+    }
 }
 
 TEST(OpenParameters, LimitOffsetAndLetters) {
@@ -90,7 +144,7 @@ TEST(OpenParameters, LimitOffsetAndLetters) {
         SCOPED_TRACE(fout);
         EXPECT_THROW(LeesLetters("module", fout, "BOMHW"), TOngeldigeParameter);
     }
-    EXPECT_THROW(LeesFilters(LeesQuery("bbox-crs=" + std::string(kCrsRd))), TOngeldigeParameter);
+    EXPECT_THROW(LeesFilters(LeesQuery("bbox-crs=" + std::string(kUriRd))), TOngeldigeParameter);
 }
 
 // One id per case: the key as the features write it; any other spelling of the same key names
