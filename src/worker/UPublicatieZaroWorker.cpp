@@ -39,7 +39,7 @@ void TPublicatieZaroWorker::Init() {
 void TPublicatieZaroWorker::StartDocument() {
     FDocument = &FParser->CreateDocument("Document");
     FParser->AddValue(FDocument, "Versie", "3.2");
-    FParser->AddValue(FDocument, "Datum", DatumTekst("yyyy-mm-dd", Today()));
+    FParser->AddValue(FDocument, "Datum", DatumTekst("yyyy-mm-dd", FVandaag()));
     FVerwerkingscode = &FParser->AddValue(FDocument, "Verwerkingscode", "999");
 }
 

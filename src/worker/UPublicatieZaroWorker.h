@@ -14,8 +14,9 @@ namespace zr {
 // The list and detail operations hold it for one call and write their sections through it.
 class TPublicatieZaroWorker : public TZaroWorker2 {
   public:
-    explicit TPublicatieZaroWorker(std::string dllNaam = GetDllNaam())
-        : TZaroWorker2(std::move(dllNaam)) {}
+    // vandaag: the clock that dates the answer (tests fix it; the service takes the system's).
+    explicit TPublicatieZaroWorker(std::string dllNaam = GetDllNaam(), DagKlok vandaag = &Today)
+        : TZaroWorker2(std::move(dllNaam)), FVandaag(vandaag) {}
     std::string_view ClassName() const override { return "TPublicatieZaroWorker"; }
 
     void Init() override;
@@ -52,6 +53,7 @@ class TPublicatieZaroWorker : public TZaroWorker2 {
     DateTime DatumTotMet() const { return FDatumTotMet; }
 
   protected:
+    DagKlok FVandaag;
     std::string FModules;
     std::string FStelsel = "R";
     std::string FCategorieen;
