@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "publication/UInstellingenSectie.h"
+#include "publication/model/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
 #include "publication/list/LijstTestDb.h"
 

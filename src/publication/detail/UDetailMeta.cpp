@@ -6,7 +6,7 @@
 #include "publication/detail/UDetailMeta.h"
 
 #include "data/FZaroDatamodule.h"
-#include "publication/UInstellingenSectie.h"
+#include "publication/model/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
 
 namespace zr::detail {

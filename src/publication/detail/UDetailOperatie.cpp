@@ -10,7 +10,7 @@
 #include "data/UModule.h"
 #include "infrastructure/UBexLib.h"
 #include "publication/UPerceeladresgegevens.h"
-#include "publication/detail/UDetailGegevens.h"
+#include "publication/model/UDetailGegevens.h"
 #include "publication/detail/UDetailMeta.h"
 #include "publication/detail/UDetailSecties.h"
 #include "publication/detail/UHistorieSecties.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/UObjBouwverg.h"
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
 #include "worker/UPublicatieZaroWorker.h"
 #include "worker/UXmlBouwer.h"
 

@@ -9,7 +9,7 @@
 
 #include "data/FZaroDatamodule.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/UInstellingenSectie.h"
+#include "publication/model/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
 
 namespace zr::lijst {

@@ -9,7 +9,7 @@
 #include "platform/db/DateTime.h"
 #include "publication/list/UAanvraagUitvoer.h"
 #include "publication/list/ULijstMeta.h"
-#include "publication/list/UObjaanvragen.h"
+#include "publication/model/UObjaanvragen.h"
 
 namespace zr {
 

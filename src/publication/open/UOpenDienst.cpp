@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "infrastructure/ULog.h"
-#include "publication/UCoordinaten.h"
+#include "publication/model/UCoordinaten.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "infrastructure/UBexLib.h"
-#include "publication/UCoordinaten.h"
+#include "publication/model/UCoordinaten.h"
 #include "publication/open/UOpenWorker.h"
 
 namespace zr::open {

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "infrastructure/UBexLib.h"
-#include "publication/UCoordinaten.h"
-#include "publication/detail/UDetailGegevens.h"
-#include "publication/list/UObjaanvragen.h"
+#include "publication/model/UCoordinaten.h"
+#include "publication/model/UDetailGegevens.h"
+#include "publication/model/UObjaanvragen.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/URdWgs84.h"
 

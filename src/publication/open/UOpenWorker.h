@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
 #include "publication/open/UOpenParameters.h"
 #include "worker/UPublicatieZaroWorker.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
 #include "support/TestWorker.h"
 #include "support/ZaakDbTest.h"
 

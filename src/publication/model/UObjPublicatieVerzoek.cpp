@@ -1,4 +1,4 @@
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
 
 namespace zr {
 

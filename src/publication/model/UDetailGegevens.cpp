@@ -1,4 +1,4 @@
-#include "publication/detail/UDetailGegevens.h"
+#include "publication/model/UDetailGegevens.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "data/UObjBouwverg.h"
 #include "data/UObjPerceeladres.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/UCoordinaten.h"
+#include "publication/model/UCoordinaten.h"
 
 namespace zr {
 

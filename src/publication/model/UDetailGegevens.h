@@ -9,8 +9,8 @@
 
 #include "data/FZaroDatamodule.h"
 #include "data/UObjContactadres.h"
-#include "publication/UInstellingenSectie.h"
-#include "publication/detail/UHistorie.h"
+#include "publication/model/UHistorie.h"
+#include "publication/model/UInstellingenSectie.h"
 
 namespace zr {
 

@@ -1,4 +1,4 @@
-#include "publication/list/UObjPublicatieVerzoeken.h"
+#include "publication/model/UObjPublicatieVerzoeken.h"
 
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"

@@ -8,7 +8,7 @@
 #include "data/SluitBijEinde.h"
 #include "data/SqlDelen.h"
 #include "data/UModule.h"
-#include "publication/detail/UDetailGegevens.h"
+#include "publication/model/UDetailGegevens.h"
 
 namespace zr {
 

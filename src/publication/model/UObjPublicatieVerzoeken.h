@@ -8,8 +8,8 @@
 
 #include "data/FZaroDatamodule.h"
 #include "platform/db/Dataset.h"
-#include "publication/list/UObjPublicatieVerzoek.h"
-#include "publication/list/UPublAanvrSoorten.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
+#include "publication/model/UPublAanvrSoorten.h"
 
 namespace zr {
 

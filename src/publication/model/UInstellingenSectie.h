@@ -9,7 +9,7 @@
 
 #include "data/FZaroDatamodule.h"
 #include "platform/db/Dataset.h"
-#include "publication/UMetaRegels.h"
+#include "publication/model/UInstellingBron.h"
 
 namespace zr {
 

@@ -2,7 +2,7 @@
 // the category's event, each row matched against the publishable kinds; then the published
 // procedures, decision steps and consents.
 
-#include "publication/list/UObjaanvragen.h"
+#include "publication/model/UObjaanvragen.h"
 
 #include <array>
 #include <optional>
@@ -15,8 +15,7 @@
 #include "data/UObjMilieuverg.h"
 #include "data/UObjRij.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/list/UProcedureStappen.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/model/UProcedureStappen.h"
 
 namespace zr {
 

@@ -12,8 +12,8 @@
 #include "data/UObjOpzoekCache.h"
 #include "data/UObjVooraf.h"
 #include "platform/db/DateTime.h"
-#include "publication/UCoordinaten.h"
-#include "publication/list/UObjPublicatieVerzoeken.h"
+#include "publication/model/UCoordinaten.h"
+#include "publication/model/UObjPublicatieVerzoeken.h"
 
 namespace zr {
 
