@@ -9,8 +9,8 @@
 
 #include "data/FZaroDatamodule.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/model/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
+#include "publication/model/UInstellingenSectie.h"
 
 namespace zr::lijst {
 
@@ -100,7 +100,7 @@ std::vector<std::string> GemeenteCodes(std::string rest) {
 }
 
 // The zoom centres of the municipalities, their settings read in one query.
-void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
+void SchrijfGemeentes(TXmlBouwer& bouwer, TPublicatieAanroep& aanroep, TXMLItem& ouder,
                       const std::vector<std::string>& codes) {
     if (codes.empty()) return;
     std::vector<std::string> items;
@@ -110,17 +110,13 @@ void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
     }
     const std::vector<std::string_view> namen(items.begin(), items.end());
     TInstellingenSectie instellingen;
-    instellingen.Laden(dm, kPublicatieSectie, namen);
+    instellingen.Laden(aanroep.Verbonden(), kPublicatieSectie, namen);
 
     TXMLItem& zoom = bouwer.AddItem(&ouder, "map_zoom_gemeente");
     for (std::size_t i = 0; i < codes.size(); ++i) {
         TXMLItem& gemeente = bouwer.AddItem(&zoom, "gemeente");
         bouwer.AddValue(&gemeente, "gemeentecode", codes[i]);
-        const std::string naam = QueryWaarde(
-            dm.TblWorker,
-            "select dvomschrijving from Tb33gemeente where Upper(dvgemeentecode) = :Code",
-            {{"Code", UpperCase(codes[i])}}, "", false);
-        bouwer.AddValue(&gemeente, "gemeentenaam", naam);
+        bouwer.AddValue(&gemeente, "gemeentenaam", aanroep.GemeenteNaam(codes[i]));
         TMetaSchrijver schrijf(bouwer, gemeente, instellingen);
         schrijf.Getal(namen[3 * i], 12, "gemeentezoom");
         schrijf.Getal(namen[3 * i + 1], 486826, "gemeente_def_lat");
@@ -145,7 +141,7 @@ void SchrijfLijstMeta(TPublicatieZaroWorker& worker) {
     bouwer.AddValue(&meta, "legenda", worker.Modules());
     schrijf.Tekst("Categorieen", worker.Categorieen(), "categorie_legenda");
     schrijf.Regels(kRegels);
-    SchrijfGemeentes(bouwer, dm, meta, GemeenteCodes(instellingen.Tekst(kGemeentes)));
+    SchrijfGemeentes(bouwer, worker.Aanroep(), meta, GemeenteCodes(instellingen.Tekst(kGemeentes)));
 }
 
 }  // namespace zr::lijst

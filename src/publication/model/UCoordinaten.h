@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,11 @@ class TCoordinaten {
 
     const std::string& Stelsel() const { return FStelsel; }
     bool BoxGeladen() const { return FBoxGeladen; }
+    // The box as read: west, south, east and north edge; none when it was not loaded.
+    std::optional<std::array<double, 4>> Box() const {
+        if (!FBoxGeladen) return std::nullopt;
+        return std::array<double, 4>{FXZW, FYZW, FXNO, FYNO};
+    }
 
   private:
     // The settings row of an edge's item, positioned on; nullptr when there is none.

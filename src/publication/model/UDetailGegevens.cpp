@@ -59,6 +59,7 @@ bool TDetailGegevens::Laden(bool aanvragerPubliceren, bool bezwaarBeroepPublicer
         FVergunning->Lees(*FDataset, std::string_view(&FModuleInfo.letter, 1), kCategorieDetails);
         if (bezwaarBeroepPubliceren) LeesBezwaarBeroep();
     }
+    FAanvragerGepubliceerd = aanvragerPubliceren;
     if (aanvragerPubliceren) LeesAanvrager();
     LeesArchitect();
     LeesProcedurestappen();

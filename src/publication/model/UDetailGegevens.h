@@ -59,6 +59,8 @@ class TDetailGegevens : public TZaroClass {
 
     std::int32_t Sleutel() const { return FSleutel; }
     const TObjContactadres& Aanvrager() const { return *FAanvrager; }
+    // Whether Laden read the applicant: what the settings publish of it.
+    bool AanvragerGepubliceerd() const { return FAanvragerGepubliceerd; }
     const TObjContactadres* Architect() const { return FArchitect.get(); }  // null when none
     TObjPerceeladres& Perceeladres() { return *FPerceeladres; }
     const TObjBouwverg& Vergunning() const { return *FVergunning; }
@@ -81,6 +83,7 @@ class TDetailGegevens : public TZaroClass {
     const TModule& FModuleInfo;
     db::Dataset* FDataset = nullptr;  // borrowed from the data module
     std::int32_t FSleutel = 0;
+    bool FAanvragerGepubliceerd = false;
     // Declared so that members are released in the reverse of this order.
     std::vector<TToestemming> FToestemmingen;
     std::vector<TAdvies> FAdviezen;

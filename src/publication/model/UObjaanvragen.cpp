@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/SqlDelen.h"
+#include "data/UCategorie.h"
 #include "data/UModule.h"
 #include "data/UObjMilieuverg.h"
 #include "data/UObjRij.h"
@@ -20,90 +21,6 @@
 namespace zr {
 
 namespace {
-
-struct TSoortTabel {
-    char module;
-    char categorie;  // 0: whatever the categories
-    const char* vanToepOp;
-    const char* tabel;         // null: the module's kinds table
-    const char* sleutelkolom;  // null: the key column of the module's kinds table
-    const char* extra;
-    const char* parameter;  // bound by `extra`, with `waarde`
-    const char* waarde;
-};
-
-// Modules in this order, each row only when its module (and its category, when named) is on.
-constexpr std::array<TSoortTabel, 9> kSoortTabellen{{
-    {'B', 0, "B", nullptr, nullptr, "", nullptr, nullptr},
-    {'B', 'P', "PB", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "B"},
-    {'O', 0, "O", nullptr, nullptr, "", nullptr, nullptr},
-    {'O', 'P', "PO", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp", "VanToepOp", "O"},
-    {'H', 0, "H", nullptr, nullptr, "", nullptr, nullptr},
-    {'M', 0, "M", nullptr, nullptr, " and DvOmschrijving not like :Melding", "Melding",
-     "%melding%"},
-    {'M', 'M', "M", nullptr, nullptr, " and DvOmschrijving like :Melding", "Melding", "%melding%"},
-    {'W', 0, "W", nullptr, nullptr, " and DvSoortProc <> :SoortProc", "SoortProc", "M"},
-    {'W', 'M', "W", nullptr, nullptr, " and DvSoortProc = :SoortProc", "SoortProc", "M"},
-}};
-
-struct TZaakQuery {
-    char module;
-    char categorie;
-    const char* conditie;  // on the module's case view; the municipality filter follows it
-    const char* suffix;    // then this, binding `parameter` with `waarde`
-    const char* parameter;
-    const char* waarde;
-    // The case key breaks ties, so every engine lists the same order; a date that may be NULL
-    // (not the one the period filters on) puts its NULLs last on every engine, as Oracle does.
-    const char* order;
-    const char* tekst;
-};
-
-constexpr const char* kMelding = "%melding%";
-
-constexpr std::array<TZaakQuery, 13> kZaakQueries{{
-    {'B', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
-    {'B', 'V',
-     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
-    {'O', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr, nullptr,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
-    {'O', 'V',
-     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
-    {'M', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortVergOms not like :Melding ", "Melding", kMelding,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
-    {'M', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortVergOms like :Melding ", "Melding", kMelding,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Meldingen"},
-    {'H', 'A', "DDAANVRAAGDATUM >= :DatumVan and DDAANVRAAGDATUM <= :DatumTm ", "", nullptr,
-     nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
-    {'H', 'V',
-     "DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= :DatumVan and DDDATUMBESLUIT <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY", "Besluiten verleend"},
-    {'W', 'A', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M",
-     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Aanvragen"},
-    {'W', 'V',
-     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY",
-     "Besluiten verleend"},
-    {'W', 'V',
-     "DDINGETROKKEN is not null and DDINGETROKKEN >= :DatumVan and DDINGETROKKEN <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDINGETROKKEN, DNKEY",
-     "Besluiten verleend"},
-    {'W', 'P', "DDONTWERPBESL >= :DatumVan and DDONTWERPBESL <= :DatumTm ", "", nullptr, nullptr,
-     " order by DDONTWERPBESL, DNKEY", "Procedures"},
-    {'W', 'M', "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
-     " and DvSoortProc = :SoortProc ", "SoortProc", "M",
-     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Meldingen"},
-}};
 
 std::unique_ptr<TObjPublicatieVerzoek> NieuwVerzoek(const TModule& module) {
     return std::make_unique<TObjPublicatieVerzoek>(std::make_unique<TObjPerceeladres>(module),
@@ -199,15 +116,17 @@ void TObjaanvragen::ZetAfnemer(TVerzoekAfnemer afnemer, std::size_t partij) {
 }
 
 void TObjaanvragen::VulSoorten() {
-    for (const TSoortTabel& rij : kSoortTabellen) {
-        if (FModules.find(rij.module) == std::string::npos) continue;
-        if (rij.categorie != 0 && !HeeftCategorie(rij.categorie)) continue;
-        db::Params params;
-        if (rij.parameter != nullptr) params.push_back({rij.parameter, std::string(rij.waarde)});
-        const TModule& module = Module(rij.module);
-        VoegSoortenToe(rij.vanToepOp, rij.tabel != nullptr ? rij.tabel : module.soortTabel,
-                       rij.sleutelkolom != nullptr ? rij.sleutelkolom : module.soortSleutel,
-                       rij.extra, params);
+    for (const TModule* module : ModulesVoorSoorten()) {
+        if (FModules.find(module->letter) == std::string::npos) continue;
+        for (const TSoortRij& rij : module->soorten) {
+            if (rij.categorie != 0 && !HeeftCategorie(rij.categorie)) continue;
+            db::Params params;
+            if (rij.parameter != nullptr)
+                params.push_back({rij.parameter, std::string(rij.waarde)});
+            VoegSoortenToe(rij.vanToepOp, rij.tabel != nullptr ? rij.tabel : module->soortTabel,
+                           rij.sleutelkolom != nullptr ? rij.sleutelkolom : module->soortSleutel,
+                           rij.extra, params);
+        }
     }
 }
 
@@ -226,23 +145,23 @@ void TObjaanvragen::SelecteerModule(const TModule& module) {
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     const rij::Sluiter sluiter(zaken);
     FSoorten.ZetFilter(std::string(1, module.letter));
-    for (const TZaakQuery& query : kZaakQueries) {
-        if (query.module != module.letter || !HeeftCategorie(query.categorie)) continue;
+    for (const TZaakQuery& query : module.zaakQueries) {
+        if (!HeeftCategorie(query.categorie)) continue;
         db::Params extra;
         if (query.parameter != nullptr)
             extra.push_back({query.parameter, std::string(query.waarde)});
         zaken.Open("Select * from " + std::string(module.zaakView) + " where " + query.conditie +
                        FGemeente.sql + query.suffix + query.order,
                    Parameters(true, extra));
-        LeesVooraf(module.letter);
+        LeesVooraf(module);
         KoppelSoorten(module.soortKolom, module.letter, query.tekst, query.categorie);
         FVooraf.Leeg();
     }
     // Besides the case views: the published procedures, and the steps of the modules whose
     // decisions or consents are published by their own dates.
     if (!module.procedureTekst.empty()) SelecteerProcedures(module);
-    if (module.letter == 'M') SelecteerMilieuStappen();
-    if (module.letter == 'W') SelecteerToestemmingen();
+    if (module.extraSelectie == TExtraSelectie::Stappen) SelecteerMilieuStappen(module);
+    if (module.extraSelectie == TExtraSelectie::Toestemmingen) SelecteerToestemmingen(module);
 }
 
 void TObjaanvragen::KoppelSoorten(std::string_view soortveld, char module, std::string_view tekst,
@@ -279,8 +198,7 @@ std::optional<long long> Sleutel(const db::Dataset& zaken, std::string_view kolo
 
 }  // namespace
 
-void TObjaanvragen::LeesVooraf(char letter) {
-    const TModule& module = Module(letter);
+void TObjaanvragen::LeesVooraf(const TModule& module) {
     db::Dataset& zaken = FDatamodule->TblPublAanvrVergunningen;
     std::vector<long long> percelen;
     std::vector<long long> zaaksleutels;
@@ -297,7 +215,7 @@ void TObjaanvragen::LeesVooraf(char letter) {
     FVooraf.LeesAanvraagInfo(temp, module.aanvraagModule, zaaksleutels);
     // What the case records of this module look up per case besides; a case listed under an
     // earlier query of this call has it in the call's cache already.
-    if (letter == 'M') {
+    if (module.extraSelectie == TExtraSelectie::Stappen) {
         const std::string stap = TObjMilieuverg::StapOntwerpbesluit(*FDatamodule, &FCache);
         if (!Trim(stap).empty())
             FVooraf.LeesStapDatums(
@@ -305,7 +223,7 @@ void TObjaanvragen::LeesVooraf(char letter) {
                     return FCache.ZoekOntwerpbesluitdatum(stap, sleutel) != nullptr;
                 }));
     }
-    if (letter == 'W')
+    if (module.extraSelectie == TExtraSelectie::Toestemmingen)
         FVooraf.LeesIpmActiviteiten(temp, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
                                         return FCache.ZoekIpmActiviteiten(sleutel) != nullptr;
                                     }));
@@ -323,7 +241,7 @@ std::unordered_map<long long, std::vector<std::size_t>> TObjaanvragen::OpenZaken
                Parameters(false, suffixParams));
     for (; !zaken.Eof(); zaken.Next()) rijen[rij::Geheel(zaken, "DNKEY")].push_back(zaken.RecNo());
     zaken.First();
-    LeesVooraf(module.letter);
+    LeesVooraf(module);
     return rijen;
 }
 
@@ -354,7 +272,7 @@ void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char ca
 // module W.
 
 void TObjaanvragen::SelecteerProcedures(const TModule& module) {
-    if (!HeeftCategorie('P')) return;
+    if (!HeeftCategorie(kCategorieProcedures)) return;
     const std::vector<long long> procedures = GepubliceerdeProcedures(module.letter);
     if (procedures.empty()) return;
     const std::string sleutelkolom(module.moduleSleutel);
@@ -371,7 +289,7 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
                        " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, "
                        "DDONTVANGSTDATUM, DNKEY",
                    Parameters(true, {{"Soort", kind->Sleutel}}));
-        LeesVooraf(module.letter);
+        LeesVooraf(module);
         TProcedureStappen stappen;
         stappen.LeesHuidig(FDatamodule->TblTemp, sleutelkolom, SleutelsTotFout(zaken, "DNKEY"));
         stappen.LeesGepubliceerd(FDatamodule->TblTemp, sleutelkolom, procedures);
@@ -379,7 +297,7 @@ void TObjaanvragen::SelecteerProcedures(const TModule& module) {
             const long long sleutel = rij::Geheel(zaken, "DNKEY");
             std::optional<long long> procedure;
             if (stappen.Huidig(sleutel) == 0 || !stappen.Gepubliceerd(sleutel, procedure)) continue;
-            VoegAanvraagToe(module.letter, module.procedureTekst, 'P',
+            VoegAanvraagToe(module.letter, module.procedureTekst, kCategorieProcedures,
                             procedure ? ProcedureNaam(*procedure) : std::string());
         }
         FVooraf.Leeg();
@@ -400,21 +318,21 @@ std::string TObjaanvragen::ProcedureNaam(long long sleutel) {
     return naam;
 }
 
-void TObjaanvragen::SelecteerMilieuStappen() {
-    if (HeeftCategorie('V'))
-        SelecteerMilieuStap("Stap Milieu Besluit", "Besluiten verleend", 'V',
-                            " and DvSoortVergOms not like :Melding ",
+void TObjaanvragen::SelecteerMilieuStappen(const TModule& milieu) {
+    if (HeeftCategorie(kCategorieBesluiten))
+        SelecteerMilieuStap(milieu, "Stap Milieu Besluit", "Besluiten verleend",
+                            kCategorieBesluiten, " and DvSoortVergOms not like :Melding ",
                             {{"Melding", std::string("%melding%")}});
-    if (HeeftCategorie('P'))
-        SelecteerMilieuStap("Stap Milieu Ontwerpbesluit", "Procedures", 'P', "", {});
+    if (HeeftCategorie(kCategorieProcedures))
+        SelecteerMilieuStap(milieu, "Stap Milieu Ontwerpbesluit", "Procedures",
+                            kCategorieProcedures, "", {});
 }
 
-void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string_view tekst,
-                                        char categorie, std::string_view suffix,
-                                        const db::Params& suffixParams) {
+void TObjaanvragen::SelecteerMilieuStap(const TModule& milieu, std::string_view instelling,
+                                        std::string_view tekst, char categorie,
+                                        std::string_view suffix, const db::Params& suffixParams) {
     const std::string stap = UpperCase(FDatamodule->LeesTekst(kPublicatieSectie, instelling));
     if (IsBlank(stap)) return;
-    const TModule& milieu = Module('M');
     const std::string zaakkolom(milieu.moduleSleutel);
     db::Dataset& stappen = FDatamodule->TblTbTermijnBewStappen;
     const rij::Sluiter sluiter(stappen);
@@ -435,15 +353,16 @@ void TObjaanvragen::SelecteerMilieuStap(std::string_view instelling, std::string
         if (zaak == rijen.end()) continue;
         for (const std::size_t nummer : zaak->second) {
             zaken.MoveTo(nummer);
-            VoegZichtbaarToe(milieu.soortKolom, 'M', tekst, categorie);
+            VoegZichtbaarToe(milieu.soortKolom, milieu.letter, tekst, categorie);
         }
     }
     FVooraf.Leeg();
 }
 
-void TObjaanvragen::SelecteerToestemmingen() {
-    if (!HeeftCategorie('P') || !FDatamodule->MinimaleDatabaseVersie("3.0.6", "3.0")) return;
-    const TModule& omgeving = Module('W');
+void TObjaanvragen::SelecteerToestemmingen(const TModule& omgeving) {
+    if (!HeeftCategorie(kCategorieProcedures) ||
+        !FDatamodule->MinimaleDatabaseVersie("3.0.6", "3.0"))
+        return;
     const std::string zaakkolom(omgeving.moduleSleutel);
     db::Dataset& toestemmingen = FDatamodule->TblTbActiviteiten;
     const rij::Sluiter sluiter(toestemmingen);
@@ -461,7 +380,7 @@ void TObjaanvragen::SelecteerToestemmingen() {
         zaken.MoveTo(zaak->second.front());
         if (!SoortGepubliceerd(omgeving.soortKolom)) continue;
         VoegAanvraagToe(
-            'W', "Procedures", 'P',
+            omgeving.letter, "Procedures", kCategorieProcedures,
             Utf8Left(rij::Tekst(toestemmingen, "DvToestemmingNaam"), kToestemmingNaamLengte),
             "Vrijstelling bestemmingsplan");
     }

@@ -50,16 +50,17 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     void VulSoorten();
     void SelecteerModule(const TModule& module);
     void SelecteerProcedures(const TModule& module);
-    void SelecteerMilieuStappen();
-    void SelecteerToestemmingen();
-    void SelecteerMilieuStap(std::string_view instelling, std::string_view tekst, char categorie,
-                             std::string_view suffix, const db::Params& suffixParams);
+    void SelecteerMilieuStappen(const TModule& milieu);
+    void SelecteerToestemmingen(const TModule& omgeving);
+    void SelecteerMilieuStap(const TModule& milieu, std::string_view instelling,
+                             std::string_view tekst, char categorie, std::string_view suffix,
+                             const db::Params& suffixParams);
     // The period parameters followed by the municipality filter's values and `extra`.
     db::Params Parameters(bool periode, const db::Params& extra = {}) const;
     std::string ProcedureNaam(long long sleutel);
     // Reads the per-case lookups of the open case query's publishable rows beforehand, then
     // goes back to its first row.
-    void LeesVooraf(char module);
+    void LeesVooraf(const TModule& module);
     // Opens the module's case view for all `sleutels` in one query, with the municipality filter
     // and `suffix`, and reads its lookups beforehand: the row numbers of each key, in the order
     // the database returned them. Opens nothing for no keys.

@@ -4,11 +4,13 @@
 #include <exception>
 #include <string>
 
+#include "data/UCategorie.h"
+#include "data/UModule.h"
 #include "publication/open/ULeaflet.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDienst.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenTekst.h"
-#include "publication/open/UOpenWorker.h"
 
 namespace zr::open {
 
@@ -129,13 +131,27 @@ constexpr const char* kScript = R"js((function () {
 })();
 )js";
 
-std::string Vakjes(const char* naam, std::initializer_list<std::pair<char, const char*>> keuzes) {
+std::string Vakjes(const char* naam, const std::vector<std::pair<char, std::string_view>>& keuzes) {
     std::string uit;
     for (const auto& [letter, titel] : keuzes) {
         uit += "<label><input type=\"checkbox\" name=\"" + std::string(naam) + "\" value=\"" +
-               std::string(1, letter) + "\" checked> " + titel + "</label> ";
+               std::string(1, letter) + "\" checked> " + std::string(titel) + "</label> ";
     }
     return uit;
+}
+
+// The filters' letters and captions, in the order the list walks them.
+std::vector<std::pair<char, std::string_view>> ModuleKeuzes() {
+    std::vector<std::pair<char, std::string_view>> keuzes;
+    for (const TModule& module : Modules()) keuzes.emplace_back(module.letter, module.kortNaam);
+    return keuzes;
+}
+
+std::vector<std::pair<char, std::string_view>> CategorieKeuzes() {
+    std::vector<std::pair<char, std::string_view>> keuzes;
+    for (const TCategorie& categorie : Categorieen())
+        keuzes.emplace_back(categorie.letter, categorie.kortNaam);
+    return keuzes;
 }
 
 }  // namespace
@@ -152,10 +168,10 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
     std::string tegels;
     std::string bron;
     try {
-        TOpenWorker worker(dllNaam_, verzoek.Database());
-        if (worker.ControleerDienst() == 0) {
-            tegels = worker.Tegels();
-            bron = worker.TegelsBron();
+        TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+        if (aanroep.Model().ControleerDienst().Gelukt()) {
+            tegels = aanroep.Tegels();
+            bron = aanroep.TegelsBron();
         }
     } catch (const std::exception&) {
         tegels.clear();
@@ -178,14 +194,8 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
         "#kaart{flex:1;background:#e8eef2}</style></head><body>"
         "<form id=\"filters\"><label>Van <input type=\"date\" id=\"van\"></label>"
         "<label>Tot en met <input type=\"date\" id=\"tot\"></label><span>" +
-        Vakjes("module", {{'B', "Bouw/sloop"},
-                          {'O', "Overig"},
-                          {'M', "Milieu"},
-                          {'H', "Horeca"},
-                          {'W', "Omgeving"}}) +
-        "</span><span>" +
-        Vakjes("categorie",
-               {{'A', "Aanvragen"}, {'V', "Besluiten"}, {'P', "Procedures"}, {'M', "Meldingen"}}) +
+        Vakjes("module", ModuleKeuzes()) + "</span><span>" +
+        Vakjes("categorie", CategorieKeuzes()) +
         "</span><button type=\"submit\">Toon</button>"
         "<button type=\"button\" id=\"vorige\" disabled>Vorige</button>"
         "<button type=\"button\" id=\"volgende\" disabled>Volgende</button>"

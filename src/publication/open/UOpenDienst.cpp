@@ -7,11 +7,11 @@
 
 #include "infrastructure/ULog.h"
 #include "publication/model/UCoordinaten.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenSelectie.h"
-#include "publication/open/UOpenWorker.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -142,12 +142,12 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
 TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"f"});
-    TOpenWorker worker(dllNaam_, verzoek.Database());
-    if (const int code = worker.ControleerDienst(); code != 0)
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    if (const int code = aanroep.Model().ControleerDienst().verwerkingscode; code != 0)
         return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
-    TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt,
-                            worker.CoordinatenSysteem() != kStelselWgs84};
-    const TDag ondergrens = worker.Ondergrens();
+    TCollectieOmvang omvang{aanroep.Gebied(Projectie()), std::nullopt,
+                            aanroep.Model().CoordinatenSysteem() != kStelselWgs84};
+    const TDag ondergrens = aanroep.Ondergrens();
     if (ondergrens != TDag{date::year{1900}, date::January, date::day{1}})
         omvang.eersteDag = ondergrens;
     return JsonAntwoord(200, alle ? Collecties(basis, omvang) : Collectie(basis, omvang), kJson);
@@ -171,8 +171,8 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
         periode = {DagenTerug(vandaag, kStandaardDagen - 1), vandaag};
     }
 
-    TOpenWorker worker(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(worker, periode, filters, Projectie());
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    TSelectie selectie = Selecteer(aanroep, periode, filters, Projectie());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
 
@@ -181,8 +181,8 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     const auto aantal = static_cast<std::int64_t>(selectie.items.size());
     json features = json::array();
     for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie,
-                                   rd, Projectie()));
+        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)],
+                                   aanroep.Model().Huisnummers(), collectie, rd, Projectie()));
     json links = json::array(
         {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
          {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
