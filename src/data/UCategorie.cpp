@@ -5,12 +5,13 @@ namespace zr {
 namespace {
 
 const std::array<TCategorie, 4> kCategorieen{{
-    {kCategorieAanvragen, "Aangevraagde vergunningen", "Aanvragen", &TObjBouwverg::FOntvangstdatum},
+    {kCategorieAanvragen, "Aangevraagde vergunningen", "Aanvragen", "Aanvragen",
+     &TObjBouwverg::FOntvangstdatum},
     {kCategorieBesluiten, "Beschikkingen en afgebroken aanvragen", "Besluiten",
-     &TObjBouwverg::FBesluitdatum},
-    {kCategorieProcedures, "Procedures en ontwerpbesluiten", "Procedures",
+     "Besluiten verleend", &TObjBouwverg::FBesluitdatum},
+    {kCategorieProcedures, "Procedures en ontwerpbesluiten", "Procedures", "Procedures",
      &TObjBouwverg::FOntwerpbesluitdatum},
-    {kCategorieMeldingen, "Meldingen", "Meldingen", &TObjBouwverg::FOntvangstdatum},
+    {kCategorieMeldingen, "Meldingen", "Meldingen", "Meldingen", &TObjBouwverg::FOntvangstdatum},
 }};
 
 }  // namespace

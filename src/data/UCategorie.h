@@ -22,6 +22,7 @@ struct TCategorie {
     char letter;                // A, V, P or M: the letter of the settings and the list entries
     std::string_view titel;     // the caption of its entries: the Meta default, the feed's label
     std::string_view kortNaam;  // the short caption of a filter
+    std::string_view tekst;     // the category text the case reader is given
     DateTime TObjBouwverg::*datum;  // what dates an entry of the category
 };
 

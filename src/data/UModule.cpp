@@ -24,11 +24,10 @@ constexpr TSoortRij kSoortenBouw[] = {
 constexpr TZaakQuery kZaakQueriesBouw[] = {
     {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr,
      nullptr,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
     {kCategorieBesluiten,
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
+     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY"},
 };
 
 constexpr TSoortRij kSoortenOverig[] = {
@@ -39,11 +38,10 @@ constexpr TSoortRij kSoortenOverig[] = {
 constexpr TZaakQuery kZaakQueriesOverig[] = {
     {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr,
      nullptr,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
     {kCategorieBesluiten,
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY", "Besluiten verleend"},
+     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY"},
 };
 
 constexpr TSoortRij kSoortenMilieu[] = {
@@ -54,12 +52,10 @@ constexpr TSoortRij kSoortenMilieu[] = {
 constexpr TZaakQuery kZaakQueriesMilieu[] = {
     {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortVergOms not like :Melding ", "Melding", "%melding%",
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Aanvragen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
     {kCategorieMeldingen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortVergOms like :Melding ", "Melding", "%melding%",
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY",
-     "Meldingen"},
+     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
 };
 
 constexpr TSoortRij kSoortenHoreca[] = {
@@ -67,10 +63,10 @@ constexpr TSoortRij kSoortenHoreca[] = {
 };
 constexpr TZaakQuery kZaakQueriesHoreca[] = {
     {kCategorieAanvragen, "DDAANVRAAGDATUM >= :DatumVan and DDAANVRAAGDATUM <= :DatumTm ", "",
-     nullptr, nullptr, " order by DDAANVRAAGDATUM, DNKEY", "Aanvragen"},
+     nullptr, nullptr, " order by DDAANVRAAGDATUM, DNKEY"},
     {kCategorieBesluiten,
      "DDDATUMBESLUIT is not null and DDDATUMBESLUIT >= :DatumVan and DDDATUMBESLUIT <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY", "Besluiten verleend"},
+     "", nullptr, nullptr, " order by DDDATUMBESLUIT, DNKEY"},
 };
 
 constexpr TSoortRij kSoortenOmgeving[] = {
@@ -80,20 +76,18 @@ constexpr TSoortRij kSoortenOmgeving[] = {
 constexpr TZaakQuery kZaakQueriesOmgeving[] = {
     {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortProc <> :SoortProc ", "SoortProc", "M",
-     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Aanvragen"},
+     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY"},
     {kCategorieBesluiten,
      "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY",
-     "Besluiten verleend"},
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDBESLUITDATUM, DNKEY"},
     {kCategorieBesluiten,
      "DDINGETROKKEN is not null and DDINGETROKKEN >= :DatumVan and DDINGETROKKEN <= :DatumTm ",
-     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDINGETROKKEN, DNKEY",
-     "Besluiten verleend"},
+     " and DvSoortProc <> :SoortProc ", "SoortProc", "M", " order by DDINGETROKKEN, DNKEY"},
     {kCategorieProcedures, "DDONTWERPBESL >= :DatumVan and DDONTWERPBESL <= :DatumTm ", "", nullptr,
-     nullptr, " order by DDONTWERPBESL, DNKEY", "Procedures"},
+     nullptr, " order by DDONTWERPBESL, DNKEY"},
     {kCategorieMeldingen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ",
      " and DvSoortProc = :SoortProc ", "SoortProc", "M",
-     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY", "Meldingen"},
+     " order by case when DDAANVRAAG is null then 1 else 0 end, DDAANVRAAG, DNKEY"},
 };
 
 const std::array<TModule, 5> kModules{{

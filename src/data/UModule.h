@@ -32,7 +32,6 @@ struct TZaakQuery {
     // The case key breaks ties, so every engine lists the same order; a date that may be NULL
     // (not the one the period filters on) puts its NULLs last on every engine, as Oracle does.
     const char* order;
-    const char* tekst;  // the category text the case reader is given
 };
 
 // What the list selects of a module besides its case queries and published procedures, and

@@ -154,7 +154,8 @@ void TObjaanvragen::SelecteerModule(const TModule& module) {
                        FGemeente.sql + query.suffix + query.order,
                    Parameters(true, extra));
         LeesVooraf(module);
-        KoppelSoorten(module.soortKolom, module.letter, query.tekst, query.categorie);
+        KoppelSoorten(module.soortKolom, module.letter, ZoekCategorie(query.categorie)->tekst,
+                      query.categorie);
         FVooraf.Leeg();
     }
     // Besides the case views: the published procedures, and the steps of the modules whose
@@ -219,12 +220,13 @@ void TObjaanvragen::LeesVooraf(const TModule& module) {
         const std::string stap = TObjMilieuverg::StapOntwerpbesluit(*FDatamodule, &FCache);
         if (!Trim(stap).empty())
             FVooraf.LeesStapDatums(
-                temp, stap, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
+                temp, module, stap, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
                     return FCache.ZoekOntwerpbesluitdatum(stap, sleutel) != nullptr;
                 }));
     }
     if (module.extraSelectie == TExtraSelectie::Toestemmingen)
-        FVooraf.LeesIpmActiviteiten(temp, OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
+        FVooraf.LeesIpmActiviteiten(temp, module,
+                                    OnbekendeSleutels(zaaksleutels, [&](long long sleutel) {
                                         return FCache.ZoekIpmActiviteiten(sleutel) != nullptr;
                                     }));
 }
@@ -320,17 +322,16 @@ std::string TObjaanvragen::ProcedureNaam(long long sleutel) {
 
 void TObjaanvragen::SelecteerMilieuStappen(const TModule& milieu) {
     if (HeeftCategorie(kCategorieBesluiten))
-        SelecteerMilieuStap(milieu, "Stap Milieu Besluit", "Besluiten verleend",
-                            kCategorieBesluiten, " and DvSoortVergOms not like :Melding ",
+        SelecteerMilieuStap(milieu, "Stap Milieu Besluit", kCategorieBesluiten,
+                            " and DvSoortVergOms not like :Melding ",
                             {{"Melding", std::string("%melding%")}});
     if (HeeftCategorie(kCategorieProcedures))
-        SelecteerMilieuStap(milieu, "Stap Milieu Ontwerpbesluit", "Procedures",
-                            kCategorieProcedures, "", {});
+        SelecteerMilieuStap(milieu, "Stap Milieu Ontwerpbesluit", kCategorieProcedures, "", {});
 }
 
 void TObjaanvragen::SelecteerMilieuStap(const TModule& milieu, std::string_view instelling,
-                                        std::string_view tekst, char categorie,
-                                        std::string_view suffix, const db::Params& suffixParams) {
+                                        char categorie, std::string_view suffix,
+                                        const db::Params& suffixParams) {
     const std::string stap = UpperCase(FDatamodule->LeesTekst(kPublicatieSectie, instelling));
     if (IsBlank(stap)) return;
     const std::string zaakkolom(milieu.moduleSleutel);
@@ -353,7 +354,8 @@ void TObjaanvragen::SelecteerMilieuStap(const TModule& milieu, std::string_view 
         if (zaak == rijen.end()) continue;
         for (const std::size_t nummer : zaak->second) {
             zaken.MoveTo(nummer);
-            VoegZichtbaarToe(milieu.soortKolom, milieu.letter, tekst, categorie);
+            VoegZichtbaarToe(milieu.soortKolom, milieu.letter, ZoekCategorie(categorie)->tekst,
+                             categorie);
         }
     }
     FVooraf.Leeg();
@@ -380,7 +382,7 @@ void TObjaanvragen::SelecteerToestemmingen(const TModule& omgeving) {
         zaken.MoveTo(zaak->second.front());
         if (!SoortGepubliceerd(omgeving.soortKolom)) continue;
         VoegAanvraagToe(
-            omgeving.letter, "Procedures", kCategorieProcedures,
+            omgeving.letter, ZoekCategorie(kCategorieProcedures)->tekst, kCategorieProcedures,
             Utf8Left(rij::Tekst(toestemmingen, "DvToestemmingNaam"), kToestemmingNaamLengte),
             "Vrijstelling bestemmingsplan");
     }

@@ -52,9 +52,8 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     void SelecteerProcedures(const TModule& module);
     void SelecteerMilieuStappen(const TModule& milieu);
     void SelecteerToestemmingen(const TModule& omgeving);
-    void SelecteerMilieuStap(const TModule& milieu, std::string_view instelling,
-                             std::string_view tekst, char categorie, std::string_view suffix,
-                             const db::Params& suffixParams);
+    void SelecteerMilieuStap(const TModule& milieu, std::string_view instelling, char categorie,
+                             std::string_view suffix, const db::Params& suffixParams);
     // The period parameters followed by the municipality filter's values and `extra`.
     db::Params Parameters(bool periode, const db::Params& extra = {}) const;
     std::string ProcedureNaam(long long sleutel);
