@@ -45,8 +45,8 @@ class TObjPublicatieVerzoeken : public TZaroClass {
     // The condition on DVGEMCODE for the setting value `waarde` ("0363" or "0363, 0344");
     // no condition for an empty value or on a 3.0 data model.
     TGemeenteFilter GemeenteFilter(std::string_view waarde) const;
-    // Keys of the published procedures of module 'B' or 'O' whose sequence number is a
-    // publishable kind; empty when there are none. Runs on TblTemp.
+    // Keys of the published procedures of a module that publishes procedures, whose sequence
+    // number is a publishable kind; empty when there are none. Runs on TblTemp.
     std::vector<long long> GepubliceerdeProcedures(char module);
 
     std::string FModules;

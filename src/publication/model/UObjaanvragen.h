@@ -84,8 +84,8 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
 
 // What one list selection asks for: the checked settings and the period of the call.
 struct TLijstVraag {
-    std::string modules;      // module letters, e.g. "BOW"
-    std::string categorieen;  // category letters, e.g. "AVPM"
+    std::string modules;      // module letters, in the order of Modules()
+    std::string categorieen;  // category letters, in the order of Categorieen()
     std::string stelsel;      // coordinate-system letter, "W" or "R"
     DateTime van;
     DateTime totMet;
