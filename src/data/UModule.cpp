@@ -21,7 +21,8 @@ constexpr TSoortRij kSoortenBouw[] = {
     {kCategorieProcedures, "PB", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp",
      "VanToepOp", "B"},
 };
-constexpr TZaakQuery kZaakQueriesBouw[] = {
+// Building and other permits are listed by the same dates.
+constexpr TZaakQuery kZaakQueriesVergunning[] = {
     {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr,
      nullptr,
      " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
@@ -34,14 +35,6 @@ constexpr TSoortRij kSoortenOverig[] = {
     {0, "O", nullptr, nullptr, "", nullptr, nullptr},
     {kCategorieProcedures, "PO", "TBPROCEDURES", "DNVOLGNR", " and DvvanToepOp = :VanToepOp",
      "VanToepOp", "O"},
-};
-constexpr TZaakQuery kZaakQueriesOverig[] = {
-    {kCategorieAanvragen, "DDPUBLAANVRG >= :DatumVan and DDPUBLAANVRG <= :DatumTm ", "", nullptr,
-     nullptr,
-     " order by case when DDONTVANGSTDATUM is null then 1 else 0 end, DDONTVANGSTDATUM, DNKEY"},
-    {kCategorieBesluiten,
-     "DDBESLUITDATUM is not null and DDBESLUITDATUM >= :DatumVan and DDBESLUITDATUM <= :DatumTm ",
-     "", nullptr, nullptr, " order by DDBESLUITDATUM, DNKEY"},
 };
 
 constexpr TSoortRij kSoortenMilieu[] = {
@@ -116,7 +109,7 @@ const std::array<TModule, 5> kModules{{
         .faseOntwerpbesluit = false,
         .bezwaarEnToestemmingen = false,
         .soorten = kSoortenBouw,
-        .zaakQueries = kZaakQueriesBouw,
+        .zaakQueries = kZaakQueriesVergunning,
         .extraSelectie = TExtraSelectie::Geen,
         .maakZaak = Maak<TObjBouwverg>,
     },
@@ -145,7 +138,7 @@ const std::array<TModule, 5> kModules{{
         .faseOntwerpbesluit = false,
         .bezwaarEnToestemmingen = false,
         .soorten = kSoortenOverig,
-        .zaakQueries = kZaakQueriesOverig,
+        .zaakQueries = kZaakQueriesVergunning,
         .extraSelectie = TExtraSelectie::Geen,
         .maakZaak = Maak<TObjBouwverg>,
     },

@@ -55,40 +55,35 @@ TdmZaro& TPublicatieAanroep::Verbonden() {
     return *datamodule_;
 }
 
-TAanroepStatus TPublicatieAanroep::ControleerLijst(std::string_view vanaf,
-                                                   std::string_view totmet) {
-    bool geldig = false;
+template <class Controle>
+bool TPublicatieAanroep::Bewaakt(Controle controle) {
     try {
-        geldig = ControleerLijstInvoer(vanaf, totmet);
+        return controle();
     } catch (const std::exception& fout) {
         // A failing check query refuses the request with the code as it stands (normally 999).
         melding_ = fout.what();
+        return false;
     }
-    // An error in these two is a database failure like any later one and leaves the call.
-    geldig = geldig && ControleerModules() && ControleerCategorieen();
+}
+
+TAanroepStatus TPublicatieAanroep::ControleerLijst(std::string_view vanaf,
+                                                   std::string_view totmet) {
+    // An error in the settings checks is a database failure like any later one and leaves the
+    // call.
+    const bool geldig = Bewaakt([&] { return ControleerLijstInvoer(vanaf, totmet); }) &&
+                        ControleerModules() && ControleerCategorieen();
     return geldig ? TAanroepStatus{} : Status();
 }
 
 TAanroepStatus TPublicatieAanroep::ControleerDetail(std::string_view sleutel,
                                                     std::string_view module) {
-    bool geldig = false;
-    try {
-        geldig = ControleerDetailInvoer(sleutel, module);
-    } catch (const std::exception& fout) {
-        melding_ = fout.what();
-    }
-    if (!geldig) return Status();
+    if (!Bewaakt([&] { return ControleerDetailInvoer(sleutel, module); })) return Status();
     LeesStelsel();
     return {};
 }
 
 TAanroepStatus TPublicatieAanroep::ControleerDienst() {
-    try {
-        if (ControleerInit()) return {};
-    } catch (const std::exception& fout) {
-        melding_ = fout.what();
-    }
-    return Status();
+    return Bewaakt([&] { return ControleerInit(); }) ? TAanroepStatus{} : Status();
 }
 
 bool TPublicatieAanroep::ControleerInit() {

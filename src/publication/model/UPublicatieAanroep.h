@@ -89,6 +89,9 @@ class TPublicatieAanroep {
     void Log(int level, std::string_view tekst) const;
     void LogData(int level, std::string_view tekst) const;
     bool Weiger(std::uint8_t fout, std::string melding);
+    // The check's answer; false, the status left as it stands, when it throws.
+    template <class Controle>
+    bool Bewaakt(Controle controle);
 
     TdmZaro* datamodule_;
     std::uint8_t fout_;

@@ -71,8 +71,10 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
         model.ControleerDetail(std::to_string(sleutel->sleutel), moduleTekst).verwerkingscode;
     if (code == 0) {
         gegevens = model.Zaak(sleutel->module, sleutel->sleutel);
+        // No reader for the letter is refused as input, like any other letter without a module.
         if (!gegevens)
-            code = model.Fout() == kFoutNietGevonden ? model.Status().verwerkingscode : 300;
+            code = VerwerkingscodeVan(model.Fout() == kFoutNietGevonden ? kFoutNietGevonden
+                                                                        : kFoutInvoer);
     }
     verzoek.MeldCode(code);
     if (code != 0)
