@@ -11,6 +11,7 @@
 
 #include "data/DatabaseVerslag.h"
 #include "platform/db/DateTime.h"
+#include "publication/model/UInvoer.h"
 #include "platform/soap/SoapDispatcher.h"
 #include "platform/soap/SoapStream.h"
 #include "service/HealthCheck.h"

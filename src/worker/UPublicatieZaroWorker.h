@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/db/DateTime.h"
+#include "publication/model/UInvoer.h"
 #include "publication/model/UPublicatieAanroep.h"
 #include "worker/UZaroWorker2.h"
 

@@ -23,8 +23,6 @@ void DecodeDateTime(DateTime value, int& year, int& month, int& day, int& hour, 
 
 DateTime Today();  // local date, no time part
 DateTime Now();    // local date and time, whole seconds
-// Where a date of the day comes from: Today, or a fixed day for a test.
-using DagKlok = DateTime (*)();
 
 // Formats with the patterns the service uses: yyyy, mm, dd, hh, nn, ss; every other
 // character is copied. FormatDateTime("yyyy-mm-dd", v) gives "2009-01-31".

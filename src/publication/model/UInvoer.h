@@ -9,6 +9,9 @@ namespace zr {
 
 // The dates of a call: read from its request, written into its answers.
 
+// Where the date of the day comes from: Today, or a fixed day for a test.
+using DagKlok = DateTime (*)();
+
 // A request's date "yyyy-mm-dd": exactly ten characters, year, month and day read as decimal
 // numbers (characters 5 and 8 not looked at); 0 for anything else and for a date that does not
 // exist. Never throws.
