@@ -11,9 +11,9 @@
 
 #include "data/DatabaseVerslag.h"
 #include "platform/db/DateTime.h"
-#include "publication/model/UInvoer.h"
 #include "platform/soap/SoapDispatcher.h"
 #include "platform/soap/SoapStream.h"
+#include "publication/model/UInvoer.h"
 #include "service/HealthCheck.h"
 #include "service/PublicAddress.h"
 
