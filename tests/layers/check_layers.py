@@ -66,28 +66,31 @@ def violations(libraries, siblings):
     return found
 
 
-def apart(libraries, rules):
+def referenced(libraries, user, owner):
+    """What `user` references of the symbols `owner` defines."""
     by_name = {name: syms for _, name, syms in libraries}
+    return by_name[user][1] & by_name[owner][0]
+
+
+def apart(libraries, rules):
     found = []
     for rule in rules:
         user, owners = rule.split(":", 1)
         for owner in filter(None, owners.split(",")):
-            shared = by_name[user][1] & by_name[owner][0]
+            shared = referenced(libraries, user, owner)
             if shared:
                 found.append((user, owner, shared))
     return found
 
 
 def only(libraries, rules):
-    by_name = {name: syms for _, name, syms in libraries}
     found = []
     for rule in rules:
         users, owner, pattern = rule.split(":", 2)
         allowed = re.compile(pattern)
         for user in filter(None, users.split(",")):
-            shared = by_name[user][1] & by_name[owner][0]
-            names = dict(zip(sorted(shared), demangle(shared)))
-            wrong = {raw for raw, name in names.items() if not allowed.search(name)}
+            shared = sorted(referenced(libraries, user, owner))
+            wrong = {raw for raw, name in zip(shared, demangle(shared)) if not allowed.search(name)}
             if wrong:
                 found.append((user, owner, wrong))
     return found
