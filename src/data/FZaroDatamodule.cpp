@@ -29,6 +29,7 @@ TdmZaro::TdmZaro() = default;
 
 TdmZaro::~TdmZaro() {
     EindeLeesTransactie();
+    EindeAlleenLezen();
     KoppelProviders();  // datasets let go of the connection before it closes
     connection_.reset();
 }
@@ -96,6 +97,44 @@ void TdmZaro::EindeLeesTransactie() noexcept {
         } catch (const std::exception&) {
             // The pool does not take back a connection left in a transaction.
         }
+    }
+}
+
+namespace {
+
+// The statements that switch a session to refusing writes and back; none for an engine that has
+// no such switch here.
+std::pair<std::string_view, std::string_view> AlleenLezenSchakelaar(db::Engine engine) {
+    switch (engine) {
+        case db::Engine::Sqlite:
+            return {"PRAGMA query_only = ON", "PRAGMA query_only = OFF"};
+        case db::Engine::Postgres:
+            return {"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY",
+                    "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE"};
+        case db::Engine::Odbc:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void TdmZaro::AlleenLezen() {
+    if (alleenLezen_ || !connection_) return;
+    const auto [aan, uit] = AlleenLezenSchakelaar(connection_->engine());
+    if (aan.empty()) return;
+    connection_->Execute(std::string(aan));
+    alleenLezen_ = true;
+}
+
+void TdmZaro::EindeAlleenLezen() noexcept {
+    if (!alleenLezen_ || !connection_) return;
+    alleenLezen_ = false;
+    try {
+        connection_->Execute(std::string(AlleenLezenSchakelaar(connection_->engine()).second));
+    } catch (const std::exception&) {
+        // A connection that would refuse the next call's writes is closed, not lent again.
+        std::unique_ptr<db::Connection>(connection_.release()).reset();
     }
 }
 

@@ -70,6 +70,12 @@ class TdmZaro {
     // transaction: one lock and one view of the file for all of them, instead of one of each per
     // statement. A call writes nothing after this; a write ends the transaction first.
     void LeesInEenTransactie();
+    // From now to the end of the call the connection refuses to write: on SQLite its
+    // query_only switch, on PostgreSQL read-only transactions for the session; both are undone
+    // when the data module goes, and a connection that cannot be switched back is closed
+    // instead of going back to its pool. Over ODBC the engines differ and nothing is switched:
+    // a read-only database user is the way there. Database errors propagate.
+    void AlleenLezen();
 
     // Sections read in the same query as the first one a call looks up, when kept.
     void LeesSamen(std::initializer_list<std::string_view> secties);
@@ -121,6 +127,8 @@ class TdmZaro {
     std::vector<std::string> samen_;  // upper case
     bool leesTransactie_ = false;
     void EindeLeesTransactie() noexcept;
+    bool alleenLezen_ = false;
+    void EindeAlleenLezen() noexcept;
     // Each read section; one whose read failed has no rows and is looked up an item at a time.
     std::vector<std::pair<std::string, std::unique_ptr<TBewaardeSectie>>> secties_;
 };

@@ -58,7 +58,7 @@ DateTime TObjMilieuverg::LeesStapDatum(long long sleutel) {
     const auto* gevonden =
         FVooraf != nullptr ? FVooraf->ZoekStapDatum(FStapOntwerpbesluit, sleutel) : nullptr;
     if (gevonden == nullptr) {
-        eigen.LeesStapDatums(FDatamodule->TblTemp, FStapOntwerpbesluit, {sleutel});
+        eigen.LeesStapDatums(FDatamodule->TblTemp, Module('M'), FStapOntwerpbesluit, {sleutel});
         gevonden = eigen.ZoekStapDatum(FStapOntwerpbesluit, sleutel);
     }
     return gevonden->value_or(DateTime{});

@@ -41,7 +41,7 @@ void TObjOmgevingsverg::LeesIpmActiviteiten(long long sleutel) {
     TVooraf eigen;
     const auto* gevonden = FVooraf != nullptr ? FVooraf->ZoekIpmActiviteiten(sleutel) : nullptr;
     if (gevonden == nullptr) {
-        eigen.LeesIpmActiviteiten(FDatamodule->TblTemp, {sleutel});
+        eigen.LeesIpmActiviteiten(FDatamodule->TblTemp, Module('W'), {sleutel});
         gevonden = eigen.ZoekIpmActiviteiten(sleutel);
     }
     std::vector<std::string> gelezen = *gevonden;

@@ -10,7 +10,7 @@
 
 namespace zr {
 
-TObjPerceeladres::TObjPerceeladres() : FModuleInfo(&Module('B')) {}
+TObjPerceeladres::TObjPerceeladres() : FModuleInfo(&Modules().front()) {}
 
 void TObjPerceeladres::Lees(const db::Dataset& dataset) {
     LeesAdres(dataset);

@@ -108,13 +108,13 @@ void TVooraf::LeesAanvraagInfo(db::Dataset& dataset, std::string_view moduleCode
                    });
 }
 
-void TVooraf::LeesStapDatums(db::Dataset& dataset, std::string_view stap,
+void TVooraf::LeesStapDatums(db::Dataset& dataset, const TModule& module, std::string_view stap,
                              const std::vector<long long>& sleutels) {
     if (stap_ != stap) {
         stapDatums_.clear();
         stap_ = stap;
     }
-    const std::string zaakkolom(Module('M').moduleSleutel);
+    const std::string zaakkolom(module.moduleSleutel);
     // The key first, then the single case's own order, so that each key's first row is the one
     // the case alone would find first.
     LeesPerSleutel(dataset,
@@ -128,8 +128,9 @@ void TVooraf::LeesStapDatums(db::Dataset& dataset, std::string_view stap,
                    [](const db::Dataset& rij) { return rij::Datum(rij, "DdAfgehandeld"); });
 }
 
-void TVooraf::LeesIpmActiviteiten(db::Dataset& dataset, const std::vector<long long>& sleutels) {
-    const std::string zaakkolom = "TbToestemmingen." + std::string(Module('W').moduleSleutel);
+void TVooraf::LeesIpmActiviteiten(db::Dataset& dataset, const TModule& module,
+                                  const std::vector<long long>& sleutels) {
+    const std::string zaakkolom = "TbToestemmingen." + std::string(module.moduleSleutel);
     const std::vector<long long> nieuw = Nieuw(sleutels, ipmActiviteiten_);
     std::unordered_map<long long, std::vector<std::string>> gelezen;
     LeesInDelen(

@@ -10,6 +10,7 @@
 
 #include "data/FZaroDatamodule.h"
 #include "data/SqlDelen.h"
+#include "data/UModule.h"
 #include "platform/db/DateTime.h"
 
 namespace zr {
@@ -65,12 +66,13 @@ class TVooraf {
     void LeesAanvraagInfo(db::Dataset& dataset, std::string_view moduleCode,
                           const std::vector<long long>& sleutels);
     // Reads DdAfgehandeld of the first step (by DNKEY) named `stap` (compared with the upper-case
-    // description) of these environment case keys.
-    void LeesStapDatums(db::Dataset& dataset, std::string_view stap,
+    // description) of these case keys of `module` (environment).
+    void LeesStapDatums(db::Dataset& dataset, const TModule& module, std::string_view stap,
                         const std::vector<long long>& sleutels);
-    // Reads the IPM activities of the consents of these environmental-planning case keys, each
-    // case's in the order of its consents' keys.
-    void LeesIpmActiviteiten(db::Dataset& dataset, const std::vector<long long>& sleutels);
+    // Reads the IPM activities of the consents of these case keys of `module` (environmental
+    // planning), each case's in the order of its consents' keys.
+    void LeesIpmActiviteiten(db::Dataset& dataset, const TModule& module,
+                             const std::vector<long long>& sleutels);
     void Leeg();
 
     // Null when the key was not read beforehand; else the first row, or nullopt for no row.

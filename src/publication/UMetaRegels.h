@@ -7,18 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "publication/model/UInstellingBron.h"
 #include "worker/UXmlBouwer.h"
 
 namespace zr {
-
-// Where the meta writers take a setting of the publication section from.
-class TMetaBron {
-  public:
-    virtual ~TMetaBron() = default;
-    virtual std::string Tekst(std::string_view item) const = 0;            // DVSTRING
-    virtual std::string Logic(std::string_view item) const = 0;            // D1LOGIC as text
-    virtual std::optional<double> Getal(std::string_view item) const = 0;  // nullopt without row
-};
 
 // One element of a Meta block and the setting of the publication section it shows.
 struct TMetaRegel {

@@ -2,16 +2,14 @@
 
 #include "publication/UPerceeladresgegevens.h"
 
-#include "infrastructure/UBexLib.h"
-
 namespace zr {
 
 TXMLItem& SchrijfPerceeladresgegevens(TXmlBouwer& bouwer, TXMLItem& ouder,
                                       const TObjPerceeladres& adres,
-                                      const TPublicatieZaroWorker& worker, TLokatieInhoud inhoud) {
+                                      const THuisnummerRegel& huisnummers, TLokatieInhoud inhoud) {
     TXMLItem& item = bouwer.AddItem(&ouder, "Perceeladresgegevens");
     bouwer.AddValue(&item, "LokatieStraat", adres.FStraat);
-    bouwer.AddValue(&item, "LokatieHuisnummer", worker.HuisnummerTekst(adres.FHuisnummer));
+    bouwer.AddValue(&item, "LokatieHuisnummer", HuisnummerTekst(huisnummers, adres.FHuisnummer));
     bouwer.AddValue(&item, "LokatieHuisletter", adres.FHuisletter);
     bouwer.AddValue(&item, "LokatieHuisnummertoevoeging", adres.FHuisnrToevoeging);
     bouwer.AddValue(&item, "LokatieHuisnrinfo", adres.FHuisnrInfo);
@@ -32,7 +30,7 @@ TXMLItem& SchrijfPerceeladresgegevens(TXmlBouwer& bouwer, TXMLItem& ouder,
 }
 
 std::string PostcodeTekst(const TObjPerceeladres& adres) {
-    const std::string postcode = DropSpaces(adres.FPostcode);
+    const std::string postcode = PostcodeZonderSpaties(adres.FPostcode);
     return postcode.empty() ? "?" : postcode;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/UObjPerceeladres.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/model/UPublicatieRegels.h"
 #include "worker/UXmlBouwer.h"
 
 namespace zr {
@@ -14,13 +14,13 @@ enum class TLokatieInhoud : bool {
     MetKadaster,     // a list entry: also the cadastral identification of the parcel
 };
 
-// Adds the Perceeladresgegevens element of `adres` under `ouder`; house numbers as the worker's
-// settings publish them.
+// Adds the Perceeladresgegevens element of `adres` under `ouder`; house numbers as
+// `huisnummers` publishes them.
 TXMLItem& SchrijfPerceeladresgegevens(TXmlBouwer& bouwer, TXMLItem& ouder,
                                       const TObjPerceeladres& adres,
-                                      const TPublicatieZaroWorker& worker, TLokatieInhoud inhoud);
+                                      const THuisnummerRegel& huisnummers, TLokatieInhoud inhoud);
 
-// The postcode as published: without blanks, "?" when nothing is left.
+// The postcode as the SOAP answers publish it: without blanks, "?" when nothing is left.
 std::string PostcodeTekst(const TObjPerceeladres& adres);
 
 }  // namespace zr

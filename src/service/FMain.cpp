@@ -146,7 +146,7 @@ WebResponse TWebModule1::SoapDispatch(const WebRequest& request, const soap::Int
             request.report->interface = "soap";
             request.report->operation = operation.name;
         }
-        TPublicatieZaroService service(settings_.dllNaam);
+        TPublicatieZaroService service(settings_.dllNaam, settings_.vandaag);
         // Only the list grows with the database; it streams once it is long.
         if (stream && operation.name == "zr_getpublicatie_lijst") {
             service.StreamListInto([stream](std::string_view piece) { stream->Write(piece); });

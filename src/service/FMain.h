@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "data/DatabaseVerslag.h"
+#include "platform/db/DateTime.h"
 #include "platform/soap/SoapDispatcher.h"
 #include "platform/soap/SoapStream.h"
+#include "publication/model/UInvoer.h"
 #include "service/HealthCheck.h"
 #include "service/PublicAddress.h"
 
@@ -61,6 +63,8 @@ struct WebModuleSettings {
     std::string dllNaam;
     // Answers GET /health; shared by every module. Without it /health is the service page.
     std::shared_ptr<THealthCheck> health;
+    // The clock that dates the SOAP answers; a test fixes it.
+    DagKlok vandaag = &Today;
 };
 
 inline constexpr const char* kPlaceholderNamespace = "http://tempuri.org/";

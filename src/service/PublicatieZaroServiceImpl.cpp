@@ -12,8 +12,8 @@
 
 namespace zr {
 
-TPublicatieZaroService::TPublicatieZaroService(std::string dllNaam)
-    : FWorker(std::make_unique<TPublicatieZaroWorker>(std::move(dllNaam))) {
+TPublicatieZaroService::TPublicatieZaroService(std::string dllNaam, DagKlok vandaag)
+    : FWorker(std::make_unique<TPublicatieZaroWorker>(std::move(dllNaam), vandaag)) {
     FWorker->Init();
 }
 

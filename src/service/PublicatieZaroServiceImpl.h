@@ -15,7 +15,9 @@ class TPublicatieZaroService : public IPublicatieZaroService {
   public:
     // Creates the worker and runs its Init, which reports set-up failures as its error status
     // rather than throwing. dllNaam: the library file name the worker picks its service by.
-    explicit TPublicatieZaroService(std::string dllNaam = TZaroWorker::GetDllNaam());
+    // vandaag: the clock that dates the answers.
+    explicit TPublicatieZaroService(std::string dllNaam = TZaroWorker::GetDllNaam(),
+                                    DagKlok vandaag = &Today);
 
     std::string zr_getpublicatie_lijst(const std::string& PcsDatumVanaf,
                                        const std::string& PcsDatumTotMet) override;

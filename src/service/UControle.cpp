@@ -6,6 +6,7 @@
 
 #include "data/FZaroDatamodule.h"
 #include "data/UCatalogus.h"
+#include "data/UModule.h"
 #include "infrastructure/UBexLib.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
@@ -71,11 +72,21 @@ bool ControleerCatalogus(db::Connection& connection, const ControleRegel& regel)
     return alles;
 }
 
+// "B, O, M, H, W": the letters with a comma and a blank between them.
+std::string Opsomming(std::string_view letters) {
+    std::string tekst;
+    for (const char letter : letters) {
+        if (!tekst.empty()) tekst += ", ";
+        tekst += letter;
+    }
+    return tekst;
+}
+
 bool ControleerInstellingen(TdmZaro& dm, const ControleRegel& regel) {
     const std::string modules =
         UpperCase(Trim(dm.LeesInitialisatieKolom(kSectie, "Modules", "DVSTRING")));
     std::string rest = modules;
-    for (const char letter : std::string_view("BOMHW ")) {
+    for (const char letter : ModuleLetters() + " ") {
         rest = ReplaceAll(rest, std::string(1, letter), "");
     }
     const bool ok = !modules.empty() && rest.empty();
@@ -85,9 +96,10 @@ bool ControleerInstellingen(TdmZaro& dm, const ControleRegel& regel) {
         regel(true, "settings " + std::string(kSectie) + ": Modules=" + modules +
                         ", Categorieen=" + (categorieen.empty() ? "(all)" : categorieen));
     } else {
-        regel(false, "settings " + std::string(kSectie) + ": Modules='" + modules +
-                         "' is empty or holds other characters than B, O, M, H, W, so every "
-                         "list answers 701: set DVSTRING of item Modules in TBINITIALISATIE");
+        regel(false,
+              "settings " + std::string(kSectie) + ": Modules='" + modules +
+                  "' is empty or holds other characters than " + Opsomming(ModuleLetters()) +
+                  ", so every list answers 701: set DVSTRING of item Modules in TBINITIALISATIE");
     }
     return ok;
 }

@@ -7,22 +7,10 @@
 
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/DateTime.h"
+#include "publication/model/UAanroepStatus.h"
 #include "worker/UZaroWorker.h"
 
 namespace zr {
-
-// Error statuses of the set-up and checks; Verwerkingscode maps them to processing codes.
-enum Fout : std::uint8_t {
-    kFoutGeen = 0,
-    kFoutConfiguratie = 1,  // 100
-    kFoutService = 2,       // 999
-    kFoutDatabase = 3,      // 200
-    kFoutInvoer = 4,        // 300
-    kFoutNietGevonden = 5,  // 700
-    kFoutVersie = 7,        // 204
-    kFoutModules = 8,       // 701
-    kFoutOndergrens = 9,    // 711
-};
 
 class TZaroWorker2 : public TZaroWorker {
   public:

@@ -120,8 +120,8 @@ TEST_P(VoorafTest, StepDatesAndActivitiesReadBeforehandEqualTheirOwnLookups) {
         "VALUES (1, 2), (1, 1), (2, 3), (3, 1)");
     const std::vector<long long> sleutels{1, 2, 3, 4, 1};
     TVooraf vooraf;
-    vooraf.LeesStapDatums(Dm().TblTemp, "ONTWERP", sleutels);
-    vooraf.LeesIpmActiviteiten(Dm().TblTemp, sleutels);
+    vooraf.LeesStapDatums(Dm().TblTemp, Module('M'), "ONTWERP", sleutels);
+    vooraf.LeesIpmActiviteiten(Dm().TblTemp, Module('W'), sleutels);
     EXPECT_FALSE(Dm().TblTemp.Active());
     const auto datum = [this](long long sleutel, const TVooraf* metVooraf) {
         TObjMilieuverg zaak;

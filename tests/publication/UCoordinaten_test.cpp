@@ -1,4 +1,4 @@
-#include "publication/UCoordinaten.h"
+#include "publication/model/UCoordinaten.h"
 
 #include <gtest/gtest.h>
 

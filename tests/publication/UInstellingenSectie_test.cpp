@@ -1,4 +1,4 @@
-#include "publication/UInstellingenSectie.h"
+#include "publication/model/UInstellingenSectie.h"
 
 #include <gtest/gtest.h>
 

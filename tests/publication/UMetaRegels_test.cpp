@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "publication/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
 #include "publication/list/LijstTestDb.h"
+#include "publication/model/UInstellingenSectie.h"
 
 namespace zr::test {
 namespace {

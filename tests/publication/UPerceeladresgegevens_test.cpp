@@ -17,12 +17,11 @@ class PerceeladresgegevensTest : public ZaakDbTest {
         Home();
         SchrijfWorker worker;
         worker.Init();
-        worker.FGeenNummer0 = geen0;
-        worker.FGeenNummer9999 = geen9999;
+        const THuisnummerRegel huisnummers{geen0, geen9999};
         const TLokatieInhoud inhoud =
             lijst ? TLokatieInhoud::MetKadaster : TLokatieInhoud::ZonderKadaster;
         return Element(worker.Schrijf([&](TXMLItem& ouder) {
-            SchrijfPerceeladresgegevens(*worker.Parser(), ouder, adres, worker, inhoud);
+            SchrijfPerceeladresgegevens(*worker.Parser(), ouder, adres, huisnummers, inhoud);
         }),
                        "Perceeladresgegevens");
     }

@@ -6,8 +6,8 @@
 #include "publication/detail/UDetailMeta.h"
 
 #include "data/FZaroDatamodule.h"
-#include "publication/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
+#include "publication/model/UInstellingenSectie.h"
 
 namespace zr::detail {
 
@@ -76,8 +76,7 @@ constexpr TMetaRegel kRegels[] = {
 void SchrijfDetailMeta(TPublicatieZaroWorker& worker) {
     TXmlBouwer& bouwer = *worker.Parser();
     TInstellingenSectie instellingen;
-    instellingen.Laden(worker.Verbonden(), kPublicatieSectie,
-                       TMetaSchrijver::Items(kRegels));
+    instellingen.Laden(worker.Verbonden(), kPublicatieSectie, TMetaSchrijver::Items(kRegels));
     TXMLItem& meta = bouwer.AddItem(&worker.Document(), "Meta");
     bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());
     TMetaSchrijver(bouwer, meta, instellingen).Regels(kRegels);

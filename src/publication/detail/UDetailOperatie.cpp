@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,10 +9,10 @@
 #include "data/UModule.h"
 #include "infrastructure/UBexLib.h"
 #include "publication/UPerceeladresgegevens.h"
-#include "publication/detail/UDetailGegevens.h"
 #include "publication/detail/UDetailMeta.h"
 #include "publication/detail/UDetailSecties.h"
 #include "publication/detail/UHistorieSecties.h"
+#include "publication/model/UDetailGegevens.h"
 
 namespace zr {
 
@@ -43,14 +42,7 @@ std::string TDetailOperatie::Voer(std::string_view sleutel, std::string_view mod
     TXMLItem& document = w.Document();
     w.Log(3, "Test parameter");
 
-    bool invoerGoed = false;
-    try {
-        invoerGoed = w.ControleerDetailInvoer(sleutel, module);
-    } catch (const std::exception&) {
-        // A failing check query refuses the request with the code as it stands (normally 999).
-        invoerGoed = false;
-    }
-    if (invoerGoed) w.LeesStelsel();
+    const bool invoerGoed = w.Schrijf(w.Aanroep().ControleerDetail(sleutel, module)).Gelukt();
 
     // A key text that is no number is echoed as 0.
     const std::optional<std::int32_t> sleutelWaarde = SleutelWaarde(sleutel);
@@ -84,23 +76,11 @@ void TDetailOperatie::SchrijfGeenZaak() {
 
 void TDetailOperatie::SchrijfDetail(long long sleutel, char module) {
     TPublicatieZaroWorker& w = worker_;
-    std::unique_ptr<TDetailGegevens> gegevens = MaakDetailGegevens(module);
-    if (!gegevens) return;
-    // A key that no 32-bit case key can equal finds no case, like any unknown key; it is not
-    // looked up, so text that is no number never selects the case stored under key 0.
-    if (sleutel < std::numeric_limits<std::int32_t>::min() ||
-        sleutel > std::numeric_limits<std::int32_t>::max()) {
-        w.SetFout(kFoutNietGevonden);
-        SchrijfGeenZaak();
-        return;
-    }
-
-    TdmZaro& dm = w.Verbonden();
-    const bool aanvragerPubliceren = w.AanvragerPubliceren();
-    const bool bezwaarBeroepPubliceren = gegevens->BezwaarBeroepPubliceren(dm);
-
-    gegevens->Initialiseer(dm, dm.TblTbWorker, w.Stelsel(), static_cast<std::int32_t>(sleutel));
-    if (!gegevens->Laden(aanvragerPubliceren, bezwaarBeroepPubliceren)) {
+    const std::unique_ptr<TDetailGegevens> gegevens = w.Aanroep().Zaak(module, sleutel);
+    if (!gegevens) {
+        // A letter without a module has no reader (the check lets none through); a key without a
+        // case is answered 700 with empty sections.
+        if (w.Aanroep().Fout() != kFoutNietGevonden) return;
         w.SetFout(kFoutNietGevonden);
         SchrijfGeenZaak();
         return;
@@ -108,14 +88,14 @@ void TDetailOperatie::SchrijfDetail(long long sleutel, char module) {
 
     TXmlBouwer& bouwer = *w.Parser();
     TXMLItem& document = w.Document();
-    if (aanvragerPubliceren)
+    if (gegevens->AanvragerGepubliceerd())
         detail::SchrijfContact(bouwer, document, &gegevens->Aanvrager(), "Avr", true, "Aanvrager");
     detail::SchrijfContact(bouwer, document, gegevens->Architect(), "Arc", false, "Architect");
-    SchrijfPerceeladresgegevens(bouwer, document, gegevens->Perceeladres(), w,
-                                TLokatieInhoud::ZonderKadaster);
+    SchrijfPerceeladresgegevens(bouwer, document, gegevens->Perceeladres(),
+                                w.Aanroep().Huisnummers(), TLokatieInhoud::ZonderKadaster);
     detail::SchrijfVergunningGegevens(bouwer, document, gegevens->Vergunning());
-    if (bezwaarBeroepPubliceren)
-        detail::SchrijfBezwaarBeroep(bouwer, document, gegevens->BezwaarBeroep());
+    // The reader reads objection and appeal only where the settings publish them.
+    detail::SchrijfBezwaarBeroep(bouwer, document, gegevens->BezwaarBeroep());
     detail::SchrijfToetsing(bouwer, document, gegevens->Toetsingen());
     detail::SchrijfAdviezen(bouwer, document, gegevens->Adviezen());
     detail::SchrijfToestemmingen(bouwer, document, gegevens->Toestemmingen());

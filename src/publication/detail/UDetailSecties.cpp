@@ -4,16 +4,14 @@
 
 #include <string>
 
-#include "infrastructure/UBexLib.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/model/UInvoer.h"
+#include "publication/model/UPublicatieRegels.h"
 
 namespace zr::detail {
 
 namespace {
 
 constexpr std::string_view kDatumPatroon = "yyyy-mm-dd";
-// The web site shows the activity in one line of this many characters.
-constexpr std::size_t kBouwwerkzaamheidLengte = 100;
 
 }  // namespace
 
@@ -35,7 +33,7 @@ void SchrijfContact(TXmlBouwer& bouwer, TXMLItem& document, const TObjContactadr
     waarde("Huisnummer", contact->FHuisnummer);
     waarde("Huisletter", contact->FHuisletter);
     waarde("Huisnummertoevoeging", contact->FHuisnrToevoeging);
-    waarde("Postcode", DropSpaces(contact->Postcode()));
+    waarde("Postcode", PostcodeZonderSpaties(contact->Postcode()));
     waarde("Plaats", contact->FPlaats);
 }
 
@@ -43,16 +41,12 @@ void SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& document,
                                const TObjBouwverg& vergunning) {
     TXMLItem& sectie = bouwer.AddItem(&document, "VergunningGegevens");
     const auto datum = [&](std::string_view naam, DateTime waarde) {
-        bouwer.AddValue(&sectie, naam, TPublicatieZaroWorker::DatumTekst(kDatumPatroon, waarde));
+        bouwer.AddValue(&sectie, naam, DatumTekst(kDatumPatroon, waarde));
     };
-    std::string werkzaamheid = vergunning.FWerkzaamheid;
-    if (!werkzaamheid.empty()) werkzaamheid += ' ';
-    werkzaamheid += vergunning.FPublBouwwerk;
-
     bouwer.AddValue(&sectie, "Inrichting", vergunning.FInrichting);
     bouwer.AddValue(&sectie, "Zaakcode", vergunning.FZaakcode);
     bouwer.AddValue(&sectie, "Soortvergunning", vergunning.FSoortVergunning);
-    bouwer.AddValue(&sectie, "Bouwwerkzaamheid", Utf8Left(werkzaamheid, kBouwwerkzaamheidLengte));
+    bouwer.AddValue(&sectie, "Bouwwerkzaamheid", Omschrijving(vergunning));
     datum("Ontvangstdatum", vergunning.FOntvangstdatum);
     datum("Ontwerpbesluitdatum", vergunning.FOntwerpbesluitdatum);
     datum("Besluitdatum", vergunning.FBesluitdatum);

@@ -3,7 +3,7 @@
 
 #include "publication/detail/UHistorieSecties.h"
 
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/model/UInvoer.h"
 
 namespace zr::detail {
 
@@ -17,7 +17,7 @@ void SchrijfBezwaarBeroep(TXmlBouwer& bouwer, TXMLItem& document, const TBezwaar
     if (record == nullptr) return;
     TXMLItem& sectie = bouwer.AddItem(&document, "BezwaarBeroep");
     const auto datum = [&](std::string_view naam, DateTime waarde) {
-        bouwer.AddValue(&sectie, naam, TPublicatieZaroWorker::DatumTekst(kDatumPatroon, waarde));
+        bouwer.AddValue(&sectie, naam, DatumTekst(kDatumPatroon, waarde));
     };
     datum("BezwaarIngediendDatum", record->FBezwaarIngediend);
     datum("BezwaarUitspraakDatum", record->FBezwaarUitspraakDatum);
@@ -37,7 +37,7 @@ void SchrijfToetsing(TXmlBouwer& bouwer, TXMLItem& document, const std::vector<T
         bouwer.AddValue(&element, "ProcedureNaam", stap.FProcedureNaam);
         bouwer.AddValue(&element, "ProcedureOnderdeel", stap.FOmschrijving);
         bouwer.AddValue(&element, "DatumAfgehandeld",
-                        TPublicatieZaroWorker::DatumTekst(kDatumPatroon, stap.FDatumAfgehandeld));
+                        DatumTekst(kDatumPatroon, stap.FDatumAfgehandeld));
     }
 }
 
@@ -48,8 +48,7 @@ void SchrijfAdviezen(TXmlBouwer& bouwer, TXMLItem& document, const std::vector<T
         TXMLItem& element = bouwer.AddItem(&sectie, "Advies");
         bouwer.AddValue(&element, "Adviesinstantie", advies.FInstantie);
         bouwer.AddValue(&element, "Advieswaarde", advies.FWaarde);
-        bouwer.AddValue(&element, "DatumAdvies",
-                        TPublicatieZaroWorker::DatumTekst(kDatumPatroon, advies.FDatum));
+        bouwer.AddValue(&element, "DatumAdvies", DatumTekst(kDatumPatroon, advies.FDatum));
     }
 }
 

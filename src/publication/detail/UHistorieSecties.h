@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "publication/detail/UHistorie.h"
+#include "publication/model/UHistorie.h"
 #include "worker/UXmlBouwer.h"
 
 namespace zr::detail {

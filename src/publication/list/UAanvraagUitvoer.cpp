@@ -3,15 +3,13 @@
 #include <charconv>
 #include <string>
 
-#include "infrastructure/UBexLib.h"
 #include "publication/UPerceeladresgegevens.h"
+#include "publication/model/UInvoer.h"
+#include "publication/model/UPublicatieRegels.h"
 
 namespace zr::lijst {
 
 namespace {
-
-constexpr std::size_t kActiviteitLengte = 100;
-constexpr std::size_t kIpmTypeLengte = 50;
 
 std::string Geheel(long long waarde) {
     char buffer[24];
@@ -32,20 +30,15 @@ TXMLItem& SchrijfIndeling(TXmlBouwer& bouwer, TXMLItem& aanvraag, const TObjBouw
 
 TXMLItem& SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& aanvraag,
                                     const TObjBouwverg& zaak) {
-    const auto datum = [](DateTime waarde) {
-        return TPublicatieZaroWorker::DatumTekst("yyyy-mm-dd", waarde);
-    };
+    const auto datum = [](DateTime waarde) { return DatumTekst("yyyy-mm-dd", waarde); };
     TXMLItem& item = bouwer.AddItem(&aanvraag, "VergunningGegevens");
     bouwer.AddValue(&item, "Zaaknummer", Geheel(zaak.FSleutel));
     bouwer.AddValue(&item, "Zaakcode", zaak.FZaakcode);
-    const std::string activiteit = zaak.FWerkzaamheid.empty()
-                                       ? zaak.FPublBouwwerk
-                                       : zaak.FWerkzaamheid + " " + zaak.FPublBouwwerk;
-    bouwer.AddValue(&item, "Activiteit", Utf8Left(activiteit, kActiviteitLengte));
+    bouwer.AddValue(&item, "Activiteit", Omschrijving(zaak));
     bouwer.AddValue(&item, "Ontvangstdatum", datum(zaak.FOntvangstdatum));
     bouwer.AddValue(&item, "Ontwerpbesluitdatum", datum(zaak.FOntwerpbesluitdatum));
     bouwer.AddValue(&item, "Besluitdatum", datum(zaak.FBesluitdatum));
-    bouwer.AddValue(&item, "IPMType", Utf8Left(zaak.FIpmType, kIpmTypeLengte));
+    bouwer.AddValue(&item, "IPMType", IpmTypeKort(zaak));
     if (zaak.FIpmActiviteiten) {
         for (const std::string& activiteitIpm : *zaak.FIpmActiviteiten)
             bouwer.AddValue(&item, "IPMActiviteit", activiteitIpm);
@@ -60,10 +53,10 @@ TXMLItem& SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& aanvraag,
 }
 
 TXMLItem& SchrijfAanvraag(TXmlBouwer& bouwer, TXMLItem& aanvragen,
-                          const TObjPublicatieVerzoek& entry, const TPublicatieZaroWorker& worker) {
+                          const TObjPublicatieVerzoek& entry, const THuisnummerRegel& huisnummers) {
     TXMLItem& aanvraag = bouwer.AddItem(&aanvragen, "Aanvraag");
     SchrijfIndeling(bouwer, aanvraag, *entry.FVergunning);
-    SchrijfPerceeladresgegevens(bouwer, aanvraag, *entry.FPerceeladres, worker,
+    SchrijfPerceeladresgegevens(bouwer, aanvraag, *entry.FPerceeladres, huisnummers,
                                 TLokatieInhoud::MetKadaster);
     SchrijfVergunningGegevens(bouwer, aanvraag, *entry.FVergunning);
     return aanvraag;

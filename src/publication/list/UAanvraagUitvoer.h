@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/UObjBouwverg.h"
-#include "publication/list/UObjPublicatieVerzoek.h"
-#include "worker/UPublicatieZaroWorker.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
+#include "publication/model/UPublicatieRegels.h"
 #include "worker/UXmlBouwer.h"
 
 namespace zr::lijst {
@@ -13,8 +13,9 @@ TXMLItem& SchrijfIndeling(TXmlBouwer& bouwer, TXMLItem& aanvraag, const TObjBouw
 TXMLItem& SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& aanvraag,
                                     const TObjBouwverg& zaak);
 // One whole Aanvraag element under `aanvragen`: Indeling, location, VergunningGegevens, in
-// that order, so the entry's text is complete once this returns.
+// that order, house numbers as `huisnummers` publishes them, so the entry's text is complete once
+// this returns.
 TXMLItem& SchrijfAanvraag(TXmlBouwer& bouwer, TXMLItem& aanvragen,
-                          const TObjPublicatieVerzoek& entry, const TPublicatieZaroWorker& worker);
+                          const TObjPublicatieVerzoek& entry, const THuisnummerRegel& huisnummers);
 
 }  // namespace zr::lijst

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "data/FZaroDatamodule.h"
+#include "data/UCategorie.h"
 #include "infrastructure/UBexLib.h"
-#include "publication/UInstellingenSectie.h"
 #include "publication/UMetaRegels.h"
+#include "publication/model/UInstellingenSectie.h"
 
 namespace zr::lijst {
 
@@ -22,24 +23,13 @@ using Soort = TMetaRegel::Soort;
 constexpr std::size_t kGemeentenRestLengte = 999;
 constexpr std::string_view kGemeentes = "PublicatieGemeentes";
 
-// The block after its legend of categories, in the order the web site reads it.
+// The captions of the categories follow the legend in this order, each defaulting to the
+// category's own caption.
+constexpr std::string_view kCategorieTitels[] = {"Categorie_M_title", "Categorie_A_title",
+                                                 "Categorie_P_title", "Categorie_V_title"};
+
+// The block after the captions of the categories, in the order the web site reads it.
 constexpr TMetaRegel kRegels[] = {
-    {.soort = Soort::Tekst,
-     .item = "Categorie_M_title",
-     .element = "categorie_M_title",
-     .standaard = "Meldingen"},
-    {.soort = Soort::Tekst,
-     .item = "Categorie_A_title",
-     .element = "categorie_A_title",
-     .standaard = "Aangevraagde vergunningen"},
-    {.soort = Soort::Tekst,
-     .item = "Categorie_P_title",
-     .element = "categorie_P_title",
-     .standaard = "Procedures en ontwerpbesluiten"},
-    {.soort = Soort::Tekst,
-     .item = "Categorie_V_title",
-     .element = "categorie_V_title",
-     .standaard = "Beschikkingen en afgebroken aanvragen"},
     {.soort = Soort::Tekst,
      .item = "Module_B_title",
      .element = "module_B_title",
@@ -100,7 +90,7 @@ std::vector<std::string> GemeenteCodes(std::string rest) {
 }
 
 // The zoom centres of the municipalities, their settings read in one query.
-void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
+void SchrijfGemeentes(TXmlBouwer& bouwer, TPublicatieAanroep& aanroep, TXMLItem& ouder,
                       const std::vector<std::string>& codes) {
     if (codes.empty()) return;
     std::vector<std::string> items;
@@ -110,17 +100,13 @@ void SchrijfGemeentes(TXmlBouwer& bouwer, TdmZaro& dm, TXMLItem& ouder,
     }
     const std::vector<std::string_view> namen(items.begin(), items.end());
     TInstellingenSectie instellingen;
-    instellingen.Laden(dm, kPublicatieSectie, namen);
+    instellingen.Laden(aanroep.Verbonden(), kPublicatieSectie, namen);
 
     TXMLItem& zoom = bouwer.AddItem(&ouder, "map_zoom_gemeente");
     for (std::size_t i = 0; i < codes.size(); ++i) {
         TXMLItem& gemeente = bouwer.AddItem(&zoom, "gemeente");
         bouwer.AddValue(&gemeente, "gemeentecode", codes[i]);
-        const std::string naam = QueryWaarde(
-            dm.TblWorker,
-            "select dvomschrijving from Tb33gemeente where Upper(dvgemeentecode) = :Code",
-            {{"Code", UpperCase(codes[i])}}, "", false);
-        bouwer.AddValue(&gemeente, "gemeentenaam", naam);
+        bouwer.AddValue(&gemeente, "gemeentenaam", aanroep.GemeenteNaam(codes[i]));
         TMetaSchrijver schrijf(bouwer, gemeente, instellingen);
         schrijf.Getal(namen[3 * i], 12, "gemeentezoom");
         schrijf.Getal(namen[3 * i + 1], 486826, "gemeente_def_lat");
@@ -134,6 +120,7 @@ void SchrijfLijstMeta(TPublicatieZaroWorker& worker) {
     TXmlBouwer& bouwer = *worker.Parser();
     TdmZaro& dm = worker.Verbonden();
     std::vector<std::string_view> items = TMetaSchrijver::Items(kRegels);
+    items.insert(items.end(), std::begin(kCategorieTitels), std::end(kCategorieTitels));
     items.push_back("Categorieen");
     items.push_back(kGemeentes);
     TInstellingenSectie instellingen;
@@ -144,8 +131,14 @@ void SchrijfLijstMeta(TPublicatieZaroWorker& worker) {
     bouwer.AddValue(&meta, "coordinaatstelsel", worker.Stelsel());
     bouwer.AddValue(&meta, "legenda", worker.Modules());
     schrijf.Tekst("Categorieen", worker.Categorieen(), "categorie_legenda");
+    for (const std::string_view item : kCategorieTitels) {
+        // The item names its category's letter: "Categorie_M_title", element "categorie_M_title".
+        const std::string_view letter = item.substr(std::string_view("Categorie_").size(), 1);
+        schrijf.Tekst(item, ZoekCategorie(letter.front())->titel,
+                      "categorie_" + std::string(letter) + "_title");
+    }
     schrijf.Regels(kRegels);
-    SchrijfGemeentes(bouwer, dm, meta, GemeenteCodes(instellingen.Tekst(kGemeentes)));
+    SchrijfGemeentes(bouwer, worker.Aanroep(), meta, GemeenteCodes(instellingen.Tekst(kGemeentes)));
 }
 
 }  // namespace zr::lijst

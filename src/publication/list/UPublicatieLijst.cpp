@@ -1,7 +1,6 @@
 #include "publication/list/UPublicatieLijst.h"
 
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "platform/db/DateTime.h"
 #include "publication/list/UAanvraagUitvoer.h"
 #include "publication/list/ULijstMeta.h"
-#include "publication/list/UObjaanvragen.h"
 
 namespace zr {
 
@@ -27,15 +25,7 @@ std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet
     TXmlBouwer& bouwer = *w.Parser();
     TXMLItem& document = w.Document();
     w.Log(3, "Test parameter");
-    bool geldig = false;
-    try {
-        geldig = w.ControleerLijstInvoer(vanaf, totmet);
-    } catch (const std::exception&) {
-        // A failing check query refuses the request with the code as it stands (normally 999).
-        geldig = false;
-    }
-    // An error in these two is a database failure like any later one and leaves the operation.
-    geldig = geldig && w.ControleerModules() && w.ControleerCategorieen();
+    const bool geldig = w.Schrijf(w.Aanroep().ControleerLijst(vanaf, totmet)).Gelukt();
 
     bouwer.AddValue(&document, "DatumVanaf", FormatDateTime("yyyy-mm-dd", w.DatumVanaf()));
     bouwer.AddValue(&document, "DatumTotMet", FormatDateTime("yyyy-mm-dd", w.DatumTotMet()));
@@ -71,14 +61,12 @@ std::string TLijstOperatie::Voer(std::string_view vanaf, std::string_view totmet
             w.ZetVerwerkt();
         }
         for (std::unique_ptr<TObjPublicatieVerzoek>& verzoek : partij) {
-            lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w);
+            lijst::SchrijfAanvraag(bouwer, aanvragen, *verzoek, w.Aanroep().Huisnummers());
             verzoek.reset();
             bouwer.Flush(aanvragen);
         }
     };
-    SelecteerLijst(w.Verbonden(),
-                   {w.Modules(), w.Categorieen(), w.Stelsel(), w.DatumVanaf(), w.DatumTotMet()},
-                   schrijf, kLijstPartij);
+    w.Aanroep().Lijst({}, schrijf, kLijstPartij);
     if (!begonnen) {
         w.Log(3, "Publicatielijst maken");
         w.Log(3, "Test op Publicaties");

@@ -6,24 +6,40 @@
 #include <exception>
 #include <string>
 
+#include "data/UCategorie.h"
+#include "data/UModule.h"
 #include "platform/text/PageTemplate.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenBestanden.h"
 #include "publication/open/UOpenDienst.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenTekst.h"
-#include "publication/open/UOpenWorker.h"
 
 namespace zr::open {
 
 namespace {
 
-std::string Vakjes(const char* naam, std::initializer_list<std::pair<char, const char*>> keuzes) {
+std::string Vakjes(const char* naam, const std::vector<std::pair<char, std::string_view>>& keuzes) {
     std::string uit;
     for (const auto& [letter, titel] : keuzes) {
         uit += "<label><input type=\"checkbox\" name=\"" + std::string(naam) + "\" value=\"" +
-               std::string(1, letter) + "\" checked> " + titel + "</label> ";
+               std::string(1, letter) + "\" checked> " + std::string(titel) + "</label> ";
     }
     return uit;
+}
+
+// The filters' letters and captions, in the order the list walks them.
+std::vector<std::pair<char, std::string_view>> ModuleKeuzes() {
+    std::vector<std::pair<char, std::string_view>> keuzes;
+    for (const TModule& module : Modules()) keuzes.emplace_back(module.letter, module.kortNaam);
+    return keuzes;
+}
+
+std::vector<std::pair<char, std::string_view>> CategorieKeuzes() {
+    std::vector<std::pair<char, std::string_view>> keuzes;
+    for (const TCategorie& categorie : Categorieen())
+        keuzes.emplace_back(categorie.letter, categorie.kortNaam);
+    return keuzes;
 }
 
 // The page from its template. The settings go into attributes escaped as HtmlTekst does, so the
@@ -36,15 +52,8 @@ std::string KaartPagina(std::string_view eigen, std::string_view api, std::strin
     return FillTemplate(RequiredFile(SjabloonBestand("kaart.html"), "kaart.html"),
                         {{"eigen", eigen},
                          {"stijl", stijl},
-                         {"modules", Vakjes("module", {{'B', "Bouw/sloop"},
-                                                       {'O', "Overig"},
-                                                       {'M', "Milieu"},
-                                                       {'H', "Horeca"},
-                                                       {'W', "Omgeving"}})},
-                         {"categorieen", Vakjes("categorie", {{'A', "Aanvragen"},
-                                                              {'V', "Besluiten"},
-                                                              {'P', "Procedures"},
-                                                              {'M', "Meldingen"}})},
+                         {"modules", Vakjes("module", ModuleKeuzes())},
+                         {"categorieen", Vakjes("categorie", CategorieKeuzes())},
                          {"api", api},
                          {"tegels", HtmlTekst(tegels)},
                          {"bron", HtmlTekst(bron)}});
@@ -63,11 +72,11 @@ TOpenAntwoord TOpenDienst::Kaart(const TOpenVerzoek& verzoek, std::string_view r
     std::string tegels;
     std::string bron;
     try {
-        TOpenWorker worker(dllNaam_, verzoek.Database());
-        if (worker.ControleerDienst() == 0) {
-            tegels = worker.Tegels();
-            bron = worker.TegelsBron();
-            verzoek.MeldMaxAge(worker.MaxAge());
+        TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+        if (aanroep.Model().ControleerDienst().Gelukt()) {
+            tegels = aanroep.Tegels();
+            bron = aanroep.TegelsBron();
+            verzoek.MeldMaxAge(aanroep.MaxAge());
         }
     } catch (const std::exception&) {
         tegels.clear();

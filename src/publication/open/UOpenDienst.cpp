@@ -7,15 +7,15 @@
 
 #include "infrastructure/ULog.h"
 #include "platform/text/AsciiCase.h"
-#include "publication/UCoordinaten.h"
+#include "publication/model/UCoordinaten.h"
 #include "publication/open/UCrs.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDcat.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenHttp.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenSelectie.h"
-#include "publication/open/UOpenWorker.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -177,11 +177,11 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
     std::string licentie(kStandaardLicentie);
     {
         // The descriptions are served without the settings when the database cannot be read.
-        TOpenWorker worker(dllNaam_, verzoek.Database());
-        if (worker.ControleerDienst() == 0) {
-            contact = worker.Contact();
-            licentie = worker.Licentie();
-            verzoek.MeldMaxAge(worker.MaxAge());
+        TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+        if (aanroep.Model().ControleerDienst().verwerkingscode == 0) {
+            contact = aanroep.Contact();
+            licentie = aanroep.Licentie();
+            verzoek.MeldMaxAge(aanroep.MaxAge());
         }
     }
     if (rest == "/dcat") return JsonAntwoord(200, Catalogus(basis, contact, licentie), kJsonLd);
@@ -194,13 +194,13 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
 TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view basis, bool alle) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"f"});
-    TOpenWorker worker(dllNaam_, verzoek.Database());
-    if (const int code = worker.ControleerDienst(); code != 0)
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    if (const int code = aanroep.Model().ControleerDienst().verwerkingscode; code != 0)
         return Probleem(HttpStatus(code), "the publication service cannot serve now", code);
-    verzoek.MeldMaxAge(worker.MaxAge());
-    TCollectieOmvang omvang{worker.Gebied(Projectie()), std::nullopt,
-                            worker.CoordinatenSysteem() != kStelselWgs84};
-    const TDag ondergrens = worker.Ondergrens();
+    verzoek.MeldMaxAge(aanroep.MaxAge());
+    TCollectieOmvang omvang{aanroep.Gebied(Projectie()), std::nullopt,
+                            aanroep.Model().CoordinatenSysteem() != kStelselWgs84};
+    const TDag ondergrens = aanroep.Ondergrens();
     if (ondergrens != TDag{date::year{1900}, date::January, date::day{1}})
         omvang.eersteDag = ondergrens;
     return JsonAntwoord(200, alle ? Collecties(basis, omvang) : Collectie(basis, omvang), kJson);
@@ -224,19 +224,19 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
         periode = {DagenTerug(vandaag, kStandaardDagen - 1), vandaag};
     }
 
-    TOpenWorker worker(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(worker, periode, filters, Crs());
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    TSelectie selectie = Selecteer(aanroep, periode, filters, Crs());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
-    verzoek.MeldMaxAge(worker.MaxAge());
+    verzoek.MeldMaxAge(aanroep.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
     const auto aantal = static_cast<std::int64_t>(selectie.items.size());
     json features = json::array();
     for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(
-            Feature(selectie.items[static_cast<std::size_t>(i)], worker, collectie, crs, Crs()));
+        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)],
+                                   aanroep.Model().Huisnummers(), collectie, crs, Crs()));
     json links = json::array(
         {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
          {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});

@@ -3,13 +3,15 @@
 #include <date/tz.h>
 #include <pugixml.hpp>
 
+#include "data/UCategorie.h"
 #include "data/UObjBouwverg.h"
 #include "platform/soap/XmlText.h"
+#include "publication/model/UPublicatieRegels.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDienst.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenSelectie.h"
-#include "publication/open/UOpenWorker.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -26,19 +28,9 @@ std::string Middernacht(TDag dag) {
     return date::format("%FT%T%Ez", zone);
 }
 
-std::string_view CategorieNaam(char categorie) {
-    switch (categorie) {
-        case 'A':
-            return "Aangevraagde vergunningen";
-        case 'V':
-            return "Beschikkingen en afgebroken aanvragen";
-        case 'P':
-            return "Procedures en ontwerpbesluiten";
-        case 'M':
-            return "Meldingen";
-        default:
-            return "";
-    }
+std::string_view CategorieNaam(char letter) {
+    const TCategorie* categorie = ZoekCategorie(letter);
+    return categorie ? categorie->titel : std::string_view();
 }
 
 TDag AlsDag(DateTime datum) {
@@ -75,11 +67,11 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
     const TDag vandaag = Vandaag();
     const TDag eerste{date::sys_days(vandaag) - date::days{dagen - 1}};
 
-    TOpenWorker worker(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(worker, TDatumFilter{eerste, vandaag}, filters, Crs());
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    TSelectie selectie = Selecteer(aanroep, TDatumFilter{eerste, vandaag}, filters, Crs());
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
-    verzoek.MeldMaxAge(worker.MaxAge());
+    verzoek.MeldMaxAge(aanroep.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     // Under the path it was asked by: the old "feed.atom" keeps its own identity.
@@ -119,8 +111,9 @@ TOpenAntwoord TOpenDienst::Feed(const TOpenVerzoek& verzoek, std::string_view ba
         if (titel.empty()) titel = FeatureId(zaak);
         const TObjPerceeladres& adres = *item->verzoek->FPerceeladres;
         std::string samenvatting = zaak.FSoortVergunning;
-        const std::string plaats = adres.FStraat + (adres.FStraat.empty() ? "" : " ") +
-                                   worker.HuisnummerTekst(adres.FHuisnummer) + adres.FHuisletter;
+        const std::string plaats =
+            adres.FStraat + (adres.FStraat.empty() ? "" : " ") +
+            HuisnummerTekst(aanroep.Model().Huisnummers(), adres.FHuisnummer) + adres.FHuisletter;
         if (!plaats.empty() && plaats != " ")
             samenvatting += (samenvatting.empty() ? "" : ", ") + plaats;
         if (!adres.FPlaats.empty())

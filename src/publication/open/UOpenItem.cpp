@@ -6,15 +6,15 @@
 #include "data/UObjBouwverg.h"
 #include "data/UObjContactadres.h"
 #include "data/UObjPerceeladres.h"
-#include "infrastructure/UBexLib.h"
-#include "publication/UCoordinaten.h"
-#include "publication/detail/UDetailGegevens.h"
+#include "publication/model/UCoordinaten.h"
+#include "publication/model/UDetailGegevens.h"
+#include "publication/model/UPublicatieRegels.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDienst.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenItems.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenPartij.h"
-#include "publication/open/UOpenWorker.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -63,18 +63,28 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const TCrs crs = LeesUitvoerCrs(query);
     const auto sleutel = LeesFeatureId(id);
     if (!sleutel) return Probleem(404, "no such feature: an id is a module letter, '-' and a key");
-    TOpenWorker worker(dllNaam_, verzoek.Database());
+    TOpenAanroep aanroep(dllNaam_, verzoek.Database());
+    TPublicatieAanroep& model = aanroep.Model();
+    const char moduleTekst[2] = {sleutel->module, '\0'};
     std::unique_ptr<TDetailGegevens> gegevens;
-    const int code = worker.LeesDetail(sleutel->module, sleutel->sleutel, gegevens);
+    int code =
+        model.ControleerDetail(std::to_string(sleutel->sleutel), moduleTekst).verwerkingscode;
+    if (code == 0) {
+        gegevens = model.Zaak(sleutel->module, sleutel->sleutel);
+        // No reader for the letter is refused as input, like any other letter without a module.
+        if (!gegevens)
+            code = VerwerkingscodeVan(model.Fout() == kFoutNietGevonden ? kFoutNietGevonden
+                                                                        : kFoutInvoer);
+    }
     verzoek.MeldCode(code);
     if (code != 0)
         return Probleem(
             HttpStatus(code),
             code == 700 ? "no case with this id" : "the publication service cannot serve now",
             code);
-    verzoek.MeldMaxAge(worker.MaxAge());
+    verzoek.MeldMaxAge(aanroep.MaxAge());
 
-    const bool personen = worker.PersonenPubliceren();
+    const bool personen = aanroep.PersonenPubliceren();
     const TObjBouwverg& zaak = gegevens->Vergunning();
     const TObjPerceeladres& adres = gegevens->Perceeladres();
     json properties = {
@@ -94,16 +104,16 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
         {"olonummer", zaak.FOloNummer},
         {"dmscode", zaak.FDmsZaakcode},
         {"straat", adres.FStraat},
-        {"huisnummer", worker.HuisnummerTekst(adres.FHuisnummer)},
+        {"huisnummer", HuisnummerTekst(model.Huisnummers(), adres.FHuisnummer)},
         {"huisletter", adres.FHuisletter},
         {"huisnummertoevoeging", adres.FHuisnrToevoeging},
         {"huisnummerinfo", adres.FHuisnrInfo},
-        {"postcode", DropSpaces(adres.FPostcode)},
+        {"postcode", PostcodeZonderSpaties(adres.FPostcode)},
         {"plaats", adres.FPlaats},
         {"gemeentecode", adres.FGemeenteId},
         {"gemeentenaam", adres.FGemeenteNaam},
     };
-    if (worker.AanvragerGepubliceerd())
+    if (gegevens->AanvragerGepubliceerd())
         properties["aanvrager"] = Partij(gegevens->Aanvrager(), personen);
     if (gegevens->Architect()) properties["architect"] = Partij(*gegevens->Architect(), personen);
     properties.update(Geschiedenis(*gegevens));
@@ -117,7 +127,7 @@ TOpenAntwoord TOpenDienst::Item(const TOpenVerzoek& verzoek, std::string_view ba
     const json feature = {
         {"type", "Feature"},
         {"id", std::string(id)},
-        {"geometry", Geometrie(Positie(adres, worker.Stelsel(), Projectie()), crs, Crs())},
+        {"geometry", Geometrie(Positie(adres, model.Stelsel(), Projectie()), crs, Crs())},
         {"properties", std::move(properties)},
         {"links", json::array({{{"href", url}, {"rel", "self"}, {"type", kGeoJson}},
                                {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}})}};

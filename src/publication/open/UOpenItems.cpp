@@ -5,18 +5,14 @@
 #include <map>
 #include <utility>
 
-#include "infrastructure/UBexLib.h"
-#include "publication/UCoordinaten.h"
-#include "publication/open/UOpenWorker.h"
+#include "data/UCategorie.h"
+#include "publication/model/UCoordinaten.h"
 
 namespace zr::open {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-constexpr std::size_t kOmschrijvingLengte = 100;
-constexpr std::size_t kIpmTypeLengte = 50;
 
 std::optional<double> Coordinaat(std::string_view tekst) {
     double waarde = 0;
@@ -78,13 +74,6 @@ std::string FeatureId(const TObjBouwverg& vergunning) {
     return vergunning.FModule + "-" + std::to_string(vergunning.FSleutel);
 }
 
-std::string Omschrijving(const TObjBouwverg& vergunning) {
-    std::string tekst = vergunning.FWerkzaamheid;
-    if (!tekst.empty()) tekst += ' ';
-    tekst += vergunning.FPublBouwwerk;
-    return Utf8Left(tekst, kOmschrijvingLengte);
-}
-
 json IsoDatum(DateTime datum) {
     if (datum.IsZero()) return nullptr;
     return FormatDateTime("yyyy-mm-dd", datum);
@@ -92,10 +81,9 @@ json IsoDatum(DateTime datum) {
 
 DateTime CategorieDatum(const TItem& item) {
     const TObjBouwverg& zaak = *item.verzoek->FVergunning;
-    const char categorie = item.categorieen.empty() ? 'A' : item.categorieen.front();
-    DateTime datum = categorie == 'V'   ? zaak.FBesluitdatum
-                     : categorie == 'P' ? zaak.FOntwerpbesluitdatum
-                                        : zaak.FOntvangstdatum;
+    const TCategorie* categorie =
+        item.categorieen.empty() ? nullptr : ZoekCategorie(item.categorieen.front());
+    DateTime datum = zaak.*(categorie ? categorie->datum : Categorieen().front().datum);
     for (const DateTime anders :
          {zaak.FOntvangstdatum, zaak.FOntwerpbesluitdatum, zaak.FBesluitdatum}) {
         if (datum.IsZero()) datum = anders;
@@ -111,8 +99,8 @@ json Geometrie(const std::optional<TLengteBreedte>& positie, TCrs crs,
     return {{"type", "Point"}, {"coordinates", json::array({(*punt)[0], (*punt)[1]})}};
 }
 
-json Feature(const TItem& item, const TOpenWorker& worker, std::string_view collectie, TCrs crs,
-             const TCrsProjectie& projectie) {
+json Feature(const TItem& item, const THuisnummerRegel& huisnummers, std::string_view collectie,
+             TCrs crs, const TCrsProjectie& projectie) {
     const TObjBouwverg& zaak = *item.verzoek->FVergunning;
     const TObjPerceeladres& adres = *item.verzoek->FPerceeladres;
     const std::string id = FeatureId(zaak);
@@ -129,11 +117,11 @@ json Feature(const TItem& item, const TOpenWorker& worker, std::string_view coll
     properties["zaaknummer"] = zaak.FSleutel;
     properties["zaakcode"] = zaak.FZaakcode;
     properties["straat"] = adres.FStraat;
-    properties["huisnummer"] = worker.HuisnummerTekst(adres.FHuisnummer);
+    properties["huisnummer"] = HuisnummerTekst(huisnummers, adres.FHuisnummer);
     properties["huisletter"] = adres.FHuisletter;
     properties["huisnummertoevoeging"] = adres.FHuisnrToevoeging;
     properties["huisnummerinfo"] = adres.FHuisnrInfo;
-    properties["postcode"] = DropSpaces(adres.FPostcode);
+    properties["postcode"] = PostcodeZonderSpaties(adres.FPostcode);
     properties["plaats"] = adres.FPlaats;
     properties["gemeentecode"] = adres.FGemeenteId;
     properties["gemeentenaam"] = adres.FGemeenteNaam;
@@ -141,7 +129,7 @@ json Feature(const TItem& item, const TOpenWorker& worker, std::string_view coll
     properties["ontvangstdatum"] = IsoDatum(zaak.FOntvangstdatum);
     properties["ontwerpbesluitdatum"] = IsoDatum(zaak.FOntwerpbesluitdatum);
     properties["besluitdatum"] = IsoDatum(zaak.FBesluitdatum);
-    properties["ipmType"] = Utf8Left(zaak.FIpmType, kIpmTypeLengte);
+    properties["ipmType"] = IpmTypeKort(zaak);
     properties["fase"] = zaak.FFase;
     properties["status"] = zaak.FStatus;
     properties["olonummer"] = zaak.FOloNummer;

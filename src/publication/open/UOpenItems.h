@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
+#include "publication/model/UPublicatieRegels.h"
 #include "publication/open/UCrs.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
-
-class TOpenWorker;
 
 // One feature of the items: a case at the place of its first list entry, with every category
 // the list gives it under.
@@ -48,13 +47,9 @@ nlohmann::ordered_json Geometrie(const std::optional<TLengteBreedte>& positie, T
                                  const TCrsProjectie& projectie);
 
 // The GeoJSON Feature of one item. `collectie` is the absolute URL of the collection.
-nlohmann::ordered_json Feature(const TItem& item, const TOpenWorker& worker,
+nlohmann::ordered_json Feature(const TItem& item, const THuisnummerRegel& huisnummers,
                                std::string_view collectie, TCrs crs,
                                const TCrsProjectie& projectie);
-
-// The works and what is built, as the list's Activiteit and the detail's Bouwwerkzaamheid
-// write them: joined by a blank, at most 100 characters.
-std::string Omschrijving(const TObjBouwverg& vergunning);
 
 // "yyyy-mm-dd", or null for no date.
 nlohmann::ordered_json IsoDatum(DateTime datum);

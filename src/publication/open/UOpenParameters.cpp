@@ -1,4 +1,6 @@
 #include "publication/open/UOpenParameters.h"
+#include "data/UCategorie.h"
+#include "data/UModule.h"
 
 #include <date/tz.h>
 
@@ -281,16 +283,14 @@ TFilters LeesFilters(const TQuery& query) {
         throw TOngeldigeParameter("bbox-crs without bbox");
     }
     if (const auto modules = Waarde(query, "module"))
-        filters.modules = LeesLetters("module", *modules, "BOMHW");
+        filters.modules = LeesLetters("module", *modules, ModuleLetters());
     if (const auto categorieen = Waarde(query, "categorie"))
-        filters.categorieen = LeesLetters("categorie", *categorieen, "AVPM");
+        filters.categorieen = LeesLetters("categorie", *categorieen, CategorieLetters());
     return filters;
 }
 
 std::optional<TFeatureId> LeesFeatureId(std::string_view id) {
-    if (id.size() < 3 || std::string_view("BOMHW").find(id[0]) == std::string_view::npos ||
-        id[1] != '-')
-        return std::nullopt;
+    if (id.size() < 3 || ZoekModule(id[0]) == nullptr || id[1] != '-') return std::nullopt;
     const std::string_view cijfers = id.substr(2);
     std::int32_t sleutel = 0;
     const auto [eind, fout] =

@@ -1,15 +1,12 @@
 #include "publication/open/UOpenPartij.h"
 
-#include "infrastructure/UBexLib.h"
-#include "publication/open/UOpenTekst.h"
+#include "publication/model/UPublicatieRegels.h"
 
 namespace zr::open {
 
 nlohmann::ordered_json Partij(const TObjContactadres& partij, bool personen) {
     if (!personen) {
-        return {
-            {"bedrijfsnaam", HeeftLetterOfCijfer(partij.FBedrijfsnaam) ? partij.FBedrijfsnaam : ""},
-            {"plaats", partij.FPlaats}};
+        return {{"bedrijfsnaam", BedrijfsnaamZonderPersonen(partij)}, {"plaats", partij.FPlaats}};
     }
     return {{"bedrijfsnaam", partij.FBedrijfsnaam},
             {"plaats", partij.FPlaats},
@@ -20,7 +17,7 @@ nlohmann::ordered_json Partij(const TObjContactadres& partij, bool personen) {
             {"huisnummer", partij.FHuisnummer},
             {"huisletter", partij.FHuisletter},
             {"huisnummertoevoeging", partij.FHuisnrToevoeging},
-            {"postcode", DropSpaces(partij.Postcode())}};
+            {"postcode", PostcodeZonderSpaties(partij.Postcode())}};
 }
 
 }  // namespace zr::open

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "publication/open/UOpenWorker.h"
+#include "publication/open/UOpenAanroep.h"
 
 namespace zr::open {
 
@@ -21,25 +21,28 @@ std::string Weigering(int code) {
 
 }  // namespace
 
-TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
+TSelectie Selecteer(TOpenAanroep& aanroep, const TDatumFilter& periode, const TFilters& filters,
                     const TCrsProjectie& projectie) {
     TSelectie selectie;
     if (!periode.van) {
-        if (const int code = worker.ControleerDienst(); code != 0) {
+        if (const int code = aanroep.Model().ControleerDienst().verwerkingscode; code != 0) {
             selectie.verwerkingscode = code;
             selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
             return selectie;
         }
     }
-    selectie.van = periode.van ? *periode.van : worker.Ondergrens();
+    selectie.van = periode.van ? *periode.van : aanroep.Ondergrens();
     selectie.totMet = periode.totMet ? *periode.totMet : Vandaag();
-    if (const int code = worker.ControleerPeriode(selectie.van, selectie.totMet); code != 0) {
+    if (const int code = aanroep.Model()
+                             .ControleerLijst(DagTekst(selectie.van), DagTekst(selectie.totMet))
+                             .verwerkingscode;
+        code != 0) {
         selectie.verwerkingscode = code;
         selectie.probleem = Probleem(HttpStatus(code), Weigering(code), code);
         return selectie;
     }
-    std::vector<TItem> items = Groepeer(worker.Selecteer(filters.modules), filters.categorieen,
-                                        worker.Stelsel(), projectie.Rd());
+    std::vector<TItem> items = Groepeer(aanroep.Model().Lijst(filters.modules), filters.categorieen,
+                                        aanroep.Model().Stelsel(), projectie.Rd());
     if (filters.bbox) {
         for (TItem& item : items) {
             if (InBox(item, *filters.bbox, projectie)) selectie.items.push_back(std::move(item));

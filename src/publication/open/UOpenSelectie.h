@@ -9,7 +9,7 @@
 
 namespace zr::open {
 
-class TOpenWorker;
+class TOpenAanroep;
 
 // The items of a period as the list selects them, filtered by module, category and box.
 struct TSelectie {
@@ -22,7 +22,7 @@ struct TSelectie {
 
 // `periode`'s open start is the configured lower bound, its open end today. Database errors
 // propagate.
-TSelectie Selecteer(TOpenWorker& worker, const TDatumFilter& periode, const TFilters& filters,
+TSelectie Selecteer(TOpenAanroep& aanroep, const TDatumFilter& periode, const TFilters& filters,
                     const TCrsProjectie& projectie);
 
 }  // namespace zr::open

@@ -1,4 +1,4 @@
-#include "publication/detail/UHistorie.h"
+#include "publication/model/UHistorie.h"
 
 #include <gtest/gtest.h>
 

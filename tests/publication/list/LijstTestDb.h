@@ -7,18 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "publication/list/UObjPublicatieVerzoek.h"
+#include "publication/model/UObjPublicatieVerzoek.h"
 #include "support/TestWorker.h"
 #include "support/ZaakDbTest.h"
 
 namespace zr::test {
 
-// A worker whose house-number flags tests may set, for the writers.
+// A worker with a document to write into, for the writers.
 class SchrijfWorker : public TPublicatieZaroWorker {
   public:
     SchrijfWorker() : TPublicatieZaroWorker(kTestDll) {}
-    using TPublicatieZaroWorker::FGeenNummer0;
-    using TPublicatieZaroWorker::FGeenNummer9999;
     // Writes one element under a fresh document and returns the document's text.
     template <typename Writer>
     std::string Schrijf(Writer&& schrijf) {

@@ -1,4 +1,4 @@
-#include "publication/list/UObjaanvragen.h"
+#include "publication/model/UObjaanvragen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "publication/list/UProcedureStappen.h"
+#include "publication/model/UProcedureStappen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "publication/list/UPublAanvrSoorten.h"
+#include "publication/model/UPublAanvrSoorten.h"
 
 #include <gtest/gtest.h>
 
