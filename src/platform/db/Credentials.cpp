@@ -71,6 +71,19 @@ std::size_t SecretValueStart(std::string_view text, std::size_t at, bool& isUser
     return std::string_view::npos;
 }
 
+// Where the value of a key=value pair of any key starts at `at`; npos when no pair starts there.
+std::size_t AnyValueStart(std::string_view text, std::size_t at) {
+    if (at > 0 && IsWordChar(text[at - 1])) return std::string_view::npos;
+    std::size_t i = at;
+    while (i < text.size() && IsWordChar(text[i])) ++i;
+    if (i == at) return std::string_view::npos;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i == text.size() || text[i] != '=') return std::string_view::npos;
+    ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
 std::string Unquote(std::string_view value) {
     if (value.size() >= 2 &&
         (value.front() == '\'' || value.front() == '"' || value.front() == '{')) {
@@ -95,7 +108,18 @@ std::string RemovePairs(std::string_view text, std::vector<Secret>* secrets) {
         bool isUser = false;
         const std::size_t valueStart = SecretValueStart(text, i, isUser);
         if (valueStart == std::string_view::npos) {
-            out += text[i++];
+            // The connect string is the service's own list of pairs: another key's value is
+            // passed over whole, so that a quoted database or host name holding "pwd={" is
+            // not read as a pair that swallows the user and password after it.
+            const std::size_t otherStart =
+                secrets != nullptr ? AnyValueStart(text, i) : std::string_view::npos;
+            if (otherStart == std::string_view::npos) {
+                out += text[i++];
+                continue;
+            }
+            const std::size_t otherEnd = ValueEnd(text, otherStart);
+            out.append(text.substr(i, otherEnd - i));
+            i = otherEnd;
             continue;
         }
         const std::size_t valueEnd = ValueEnd(text, valueStart);
