@@ -21,14 +21,16 @@ bool IsWordChar(char c) {
 }
 
 // The end of the value that starts at `at`: a quoted value up to its closing quote ('' or \'
-// stay inside), a braced ODBC value up to '}', otherwise up to a blank, ';' or line end.
+// stay inside), a braced ODBC value up to '}' ("}}" stays inside), otherwise up to a blank, ';'
+// or line end.
 std::size_t ValueEnd(std::string_view text, std::size_t at) {
     if (at >= text.size()) return at;
     const char open = text[at];
     if (open == '\'' || open == '"' || open == '{') {
         const char close = open == '{' ? '}' : open;
         for (std::size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\' && i + 1 < text.size()) {
+            // A backslash escapes in libpq's quotes only; ODBC's braces know just "}}".
+            if (open != '{' && text[i] == '\\' && i + 1 < text.size()) {
                 ++i;
             } else if (text[i] == close) {
                 if (i + 1 < text.size() && text[i + 1] == close) {
@@ -89,7 +91,7 @@ std::string Unquote(std::string_view value) {
         (value.front() == '\'' || value.front() == '"' || value.front() == '{')) {
         std::string out;
         for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-            if (value[i] == '\\' && i + 2 < value.size())
+            if (value.front() != '{' && value[i] == '\\' && i + 2 < value.size())
                 ++i;
             else if (i + 2 < value.size() && value[i] == value[i + 1] && value[i] == value.front())
                 ++i;

@@ -31,6 +31,8 @@ TEST(RemoveCredentialsTest, TakesUserAndPasswordOutOfDriverMessages) {
          "host='db' dbname='pwd={x' user='jan' password='geheim'", "for user \"***\": secret ***"},
         {"for user \"jan\": secret geheim", "DRIVER={X};SERVER={a password=b};UID=jan;PWD=geheim",
          "for user \"***\": secret ***"},
+        {"for user \"jan\": secret geheim", "DRIVER={X};DATABASE={a;\\};UID=jan;PWD=geheim",
+         "for user \"***\": secret ***"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RemoveCredentials(c.message, c.connectString), c.cleaned) << c.message;
