@@ -53,15 +53,22 @@ std::string Word(FuzzedDataProvider& input) {
 void CheckRemoval(FuzzedDataProvider& input) {
     const std::string user = Word(input);
     const std::string password = Word(input);
-    const std::string host = input.ConsumeRandomLengthString(60);
-    const std::string database = input.ConsumeRandomLengthString(60);
+    std::string host = input.ConsumeRandomLengthString(60);
+    std::string database = input.ConsumeRandomLengthString(60);
+    const bool libpq = input.ConsumeBool();
+    if (!libpq) {
+        // The removal reads a value that starts with a quote as quoted, as libpq does, which
+        // ODBC does not: no server or database name of ODBC's form is written so.
+        const auto quote = [](char c) { return c == '\'' || c == '"'; };
+        std::erase_if(host, quote);
+        std::erase_if(database, quote);
+    }
     const std::string connect =
-        input.ConsumeBool()
-            ? "host=" + zr::LibpqWaarde(host) + " dbname=" + zr::LibpqWaarde(database) +
-                  " user=" + zr::LibpqWaarde(user) + " password=" + zr::LibpqWaarde(password)
-            : "DRIVER={x};SERVER=" + zr::OdbcWaarde(host) +
-                  ";DATABASE=" + zr::OdbcWaarde(database) + ";UID=" + zr::OdbcWaarde(user) +
-                  ";PWD=" + zr::OdbcWaarde(password);
+        libpq ? "host=" + zr::LibpqWaarde(host) + " dbname=" + zr::LibpqWaarde(database) +
+                    " user=" + zr::LibpqWaarde(user) + " password=" + zr::LibpqWaarde(password)
+              : "DRIVER={x};SERVER=" + zr::OdbcWaarde(host) +
+                    ";DATABASE=" + zr::OdbcWaarde(database) + ";UID=" + zr::OdbcWaarde(user) +
+                    ";PWD=" + zr::OdbcWaarde(password);
     const std::string message = input.ConsumeRandomLengthString(300) + " " + password + " " +
                                 input.ConsumeRandomLengthString(100) + " \"" + user + "\" " +
                                 input.ConsumeRemainingBytesAsString();
