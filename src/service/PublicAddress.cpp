@@ -102,8 +102,9 @@ std::optional<std::string> Prefix(std::string_view prefix) {
         prefix.find("//") != std::string_view::npos ||
         prefix.find("..") != std::string_view::npos ||
         !std::all_of(prefix.begin(), prefix.end(), [](char c) {
+            // Not strchr: it finds a NUL byte too, as the terminator.
             return std::isalnum(static_cast<unsigned char>(c)) ||
-                   std::strchr("/-._~%!$&'()*+,;=:@", c) != nullptr;
+                   std::string_view("/-._~%!$&'()*+,;=:@").find(c) != std::string_view::npos;
         })) {
         return std::nullopt;
     }

@@ -21,14 +21,16 @@ bool IsWordChar(char c) {
 }
 
 // The end of the value that starts at `at`: a quoted value up to its closing quote ('' or \'
-// stay inside), a braced ODBC value up to '}', otherwise up to a blank, ';' or line end.
+// stay inside), a braced ODBC value up to '}' ("}}" stays inside), otherwise up to a blank, ';'
+// or line end.
 std::size_t ValueEnd(std::string_view text, std::size_t at) {
     if (at >= text.size()) return at;
     const char open = text[at];
     if (open == '\'' || open == '"' || open == '{') {
         const char close = open == '{' ? '}' : open;
         for (std::size_t i = at + 1; i < text.size(); ++i) {
-            if (text[i] == '\\' && i + 1 < text.size()) {
+            // A backslash escapes in libpq's quotes only; ODBC's braces know just "}}".
+            if (open != '{' && text[i] == '\\' && i + 1 < text.size()) {
                 ++i;
             } else if (text[i] == close) {
                 if (i + 1 < text.size() && text[i + 1] == close) {
@@ -71,12 +73,25 @@ std::size_t SecretValueStart(std::string_view text, std::size_t at, bool& isUser
     return std::string_view::npos;
 }
 
+// Where the value of a key=value pair of any key starts at `at`; npos when no pair starts there.
+std::size_t AnyValueStart(std::string_view text, std::size_t at) {
+    if (at > 0 && IsWordChar(text[at - 1])) return std::string_view::npos;
+    std::size_t i = at;
+    while (i < text.size() && IsWordChar(text[i])) ++i;
+    if (i == at) return std::string_view::npos;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i == text.size() || text[i] != '=') return std::string_view::npos;
+    ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
 std::string Unquote(std::string_view value) {
     if (value.size() >= 2 &&
         (value.front() == '\'' || value.front() == '"' || value.front() == '{')) {
         std::string out;
         for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-            if (value[i] == '\\' && i + 2 < value.size())
+            if (value.front() != '{' && value[i] == '\\' && i + 2 < value.size())
                 ++i;
             else if (i + 2 < value.size() && value[i] == value[i + 1] && value[i] == value.front())
                 ++i;
@@ -95,7 +110,18 @@ std::string RemovePairs(std::string_view text, std::vector<Secret>* secrets) {
         bool isUser = false;
         const std::size_t valueStart = SecretValueStart(text, i, isUser);
         if (valueStart == std::string_view::npos) {
-            out += text[i++];
+            // The connect string is the service's own list of pairs: another key's value is
+            // passed over whole, so that a quoted database or host name holding "pwd={" is
+            // not read as a pair that swallows the user and password after it.
+            const std::size_t otherStart =
+                secrets != nullptr ? AnyValueStart(text, i) : std::string_view::npos;
+            if (otherStart == std::string_view::npos) {
+                out += text[i++];
+                continue;
+            }
+            const std::size_t otherEnd = ValueEnd(text, otherStart);
+            out.append(text.substr(i, otherEnd - i));
+            i = otherEnd;
             continue;
         }
         const std::size_t valueEnd = ValueEnd(text, valueStart);

@@ -102,8 +102,10 @@ IniFile IniFile::Parse(std::string_view text) {
             const std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
             // A repeated section collects into a nameless one that is dropped: the first counts.
-            const bool repeated = file.Find(name) != nullptr;
-            file.sections_.push_back(Section{repeated ? std::string() : std::string(name), {}});
+            const bool repeated =
+                !name.empty() &&
+                !file.sectionIndex_.emplace(AsciiLowerCase(name), file.sections_.size()).second;
+            file.sections_.push_back(Section{repeated ? std::string() : std::string(name), {}, {}});
             current = &file.sections_.back();
             continue;
         }
@@ -114,27 +116,28 @@ IniFile IniFile::Parse(std::string_view text) {
             file.nonIniLines_.push_back(number);
             continue;
         }
+        current->firstEntry.emplace(AsciiLowerCase(key), current->entries.size());
         current->entries.push_back(
             Entry{std::string(key), std::string(Unquote(Trim(line.substr(equals + 1)))), number});
     }
     std::erase_if(file.sections_, [](const Section& s) { return s.name.empty(); });
+    file.sectionIndex_.clear();
+    for (std::size_t i = 0; i < file.sections_.size(); ++i)
+        file.sectionIndex_.emplace(AsciiLowerCase(file.sections_[i].name), i);
     return file;
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
-    for (const Section& s : sections_) {
-        if (!s.name.empty() && EqualsIgnoringCase(s.name, section)) return &s;
-    }
-    return nullptr;
+    if (section.empty()) return nullptr;
+    const auto found = sectionIndex_.find(AsciiLowerCase(section));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
     const Section* s = Find(section);
     if (s == nullptr) return nullptr;
-    for (const Entry& e : s->entries) {
-        if (EqualsIgnoringCase(e.key, key)) return &e;
-    }
-    return nullptr;
+    const auto found = s->firstEntry.find(AsciiLowerCase(key));
+    return found == s->firstEntry.end() ? nullptr : &s->entries[found->second];
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -158,10 +161,9 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
     std::vector<std::string> keys;
     const Section* s = Find(section);
     if (s == nullptr) return keys;
-    for (const Entry& e : s->entries) {
-        bool seen = false;
-        for (const std::string& k : keys) seen = seen || EqualsIgnoringCase(k, e.key);
-        if (!seen) keys.push_back(e.key);
+    for (std::size_t i = 0; i < s->entries.size(); ++i) {
+        if (s->firstEntry.at(AsciiLowerCase(s->entries[i].key)) == i)
+            keys.push_back(s->entries[i].key);
     }
     return keys;
 }

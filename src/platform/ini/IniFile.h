@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zr::ini {
@@ -47,10 +48,15 @@ class IniFile {
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        // Each key's first entry, by its lower-case form: a file of the largest size is read
+        // and checked in time proportional to it, whatever number of keys it holds.
+        std::unordered_map<std::string, std::size_t> firstEntry;
     };
     const Section* Find(std::string_view section) const;
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
     std::vector<Section> sections_;
+    // Each section's place in sections_, by its lower-case name.
+    std::unordered_map<std::string, std::size_t> sectionIndex_;
     std::vector<int> nonIniLines_;
 };
 

@@ -58,6 +58,11 @@ inline bool IsIpLiteral(std::string_view inside) {
         return true;
     }
     if (inside.size() > INET6_ADDRSTRLEN) return false;
+    // inet_pton reads up to a NUL byte; an IPv6 address has only hex digits, ':' and '.', so
+    // nothing after such a byte may slip through with the address before it.
+    for (const char c : inside) {
+        if (!IsHexDigit(c) && c != ':' && c != '.') return false;
+    }
     in6_addr address{};
     return inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;
 }

@@ -27,6 +27,12 @@ TEST(RemoveCredentialsTest, TakesUserAndPasswordOutOfDriverMessages) {
         {"socket \"/tmp/jan-pg/.s.PGSQL.5432\" failed for 'jan'", "UID=jan",
          "socket \"/tmp/jan-pg/.s.PGSQL.5432\" failed for '***'"},
         {"User_Name=jan failed", "", "User_Name=*** failed"},
+        {"for user \"jan\": secret geheim",
+         "host='db' dbname='pwd={x' user='jan' password='geheim'", "for user \"***\": secret ***"},
+        {"for user \"jan\": secret geheim", "DRIVER={X};SERVER={a password=b};UID=jan;PWD=geheim",
+         "for user \"***\": secret ***"},
+        {"for user \"jan\": secret geheim", "DRIVER={X};DATABASE={a;\\};UID=jan;PWD=geheim",
+         "for user \"***\": secret ***"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RemoveCredentials(c.message, c.connectString), c.cleaned) << c.message;

@@ -124,6 +124,8 @@ TEST(HostAcceptable, TakesOneHostAsUrlsWriteItAndNothingElse) {
         {{"[fe80::1%25eth0]"}, 11, false},
         {{"\"q\""}, 11, false},
         {{"h\xc3\xa9"}, 11, false},
+        {{std::string("[2001:db8::1\0]", 15)}, 11, false},
+        {{std::string("[::1\0x]:80", 11)}, 11, false},
     };
     for (const Case& c : cases) {
         bhttp::fields fields;

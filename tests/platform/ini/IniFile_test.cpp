@@ -1,11 +1,15 @@
 #include "platform/ini/IniFile.h"
+#include "platform/ini/KoltIniCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace zr::ini {
 namespace {
@@ -109,6 +113,31 @@ TEST(IniFileSyntaxTest, ListsTheLinesThatAreNoIniSyntaxAndReadsOnAsBefore) {
     EXPECT_EQ(ini.ReadString("S", "k", "-"), "v");
     EXPECT_EQ(ini.LineOf("T", "ok"), 9);
     EXPECT_TRUE(IniFile::Parse("[A]\nk=v\n").NonIniLines().empty());
+}
+
+TEST(IniFileSizeTest, ReadsAndChecksAFileOfTheLargestSizeWithManySectionsAndKeysAtOnce) {
+    // As many keys and sections as the size allows: each lookup stays quick, so that reading and
+    // checking such a file takes a moment, not minutes.
+    std::string text = "[KoltServer]\n";
+    int keys = 0;
+    while (text.size() < IniFile::kMaxFileSize / 4 * 3)
+        text += "k" + std::to_string(keys++) + "=1\n";
+    int sections = 0;
+    for (; text.size() < IniFile::kMaxFileSize - 64; ++sections)
+        text += "[s" + std::to_string(sections) + "]\nPort=" + std::to_string(sections + 1) + "\n";
+    text += "[KOLTSERVER]\nk0=2\n";
+    const auto start = std::chrono::steady_clock::now();
+    const IniFile ini = IniFile::Parse(text);
+    const std::vector<std::string> listed = ini.Keys("koltserver");
+    for (int i = 0; i < sections; ++i) {
+        ASSERT_EQ(ini.ReadInteger("S" + std::to_string(i), "port", 0), i + 1);
+    }
+    const KoltIniFindings findings = CheckKoltIni(ini, "KOLT.INI");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(listed.back(), "k" + std::to_string(keys - 1));
+    EXPECT_EQ(ini.ReadString("KoltServer", "K0", ""), "1");  // the first section of the name counts
+    EXPECT_EQ(findings.warnings.size(), static_cast<std::size_t>(keys));  // each key is unknown
 }
 
 TEST(ParseIniIntegerTest, AcceptsDecimalAndHexOnly) {
