@@ -65,14 +65,14 @@ void CheckQuery(std::string_view text) {
         WeigerOnbekend(query, {"datetime", "bbox", "bbox-crs", "crs", "limit", "offset", "module",
                                "categorie", "f", "dagen"});
     });
-    Try([&] { LeesUitvoerRd(query); });
+    Try([&] { LeesUitvoerCrs(query); });
     Try([&] {
         const TFilters filters = LeesFilters(query);
         CheckLetters(filters.modules, "BOMHW");
         CheckLetters(filters.categorieen, "AVPM");
         if (filters.bbox) {
             Require(filters.bbox->minY <= filters.bbox->maxY);
-            if (filters.bbox->rd) Require(filters.bbox->minX <= filters.bbox->maxX);
+            if (filters.bbox->crs == TCrs::Rd) Require(filters.bbox->minX <= filters.bbox->maxX);
         }
     });
     if (const auto limit = Waarde(query, "limit")) {
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (filter.totMet) CheckDay(*filter.totMet);
             });
             Try([&] { LeesBbox(text, std::nullopt); });
-            Try([&] { LeesBbox(text, kCrsRd); });
+            for (const TCrs crs : kCrsLijst) Try([&] { LeesBbox(text, CrsUri(crs)); });
             break;
     }
     return 0;
