@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "data/ConnectieSoorten.h"
 #include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
