@@ -42,22 +42,25 @@ std::string SleutelsVoorFout(TConnectionKind kind, const db::DbError& fout) {
     const std::string_view melding = fout.what();
     const std::string& state = fout.SqlState();
     if (IsAanmeldFout(fout)) return "User, Password";
-    if (kind == TConnectionKind::ckSqlite) return "Database";
+    const TConnectieSoort* const soort = SoortVan(kind);
+    // A file has nothing else that could be wrong.
+    if (soort != nullptr && soort->engine == db::Engine::Sqlite) {
+        return std::string(soort->serverSleutels);
+    }
     if (state == "IM002" || Bevat(melding, "Can't open lib") ||
         Bevat(melding, "Data source name not found")) {
         return "OdbcDriver";
     }
     if (BevatEen(melding, std::array<std::string_view, 3>{"SSL", "certificate", "TLS"})) {
-        return IsPostgresKind(kind) ? "Driver, SslMode, SslRootCert" : "OdbcAttributes";
+        return soort != nullptr && !soort->sslModes.empty() ? "Driver, SslMode, SslRootCert"
+                                                            : "OdbcAttributes";
     }
     if (state == "3D000" ||
         (Bevat(melding, "database \"") && Bevat(melding, "\" does not exist")) ||
         BevatEen(melding, std::array<std::string_view, 2>{"ORA-12514", "Cannot open database"})) {
         return "Database";
     }
-    if (kind == TConnectionKind::ckOraTns) return "Database";
-    if (kind == TConnectionKind::ckSqlServer) return "Host, Instance";
-    return "Host, Port";
+    return soort != nullptr ? std::string(soort->serverSleutels) : "Host, Port";
 }
 
 std::string OorzaakRegel(const TWebService& service, std::string_view melding,

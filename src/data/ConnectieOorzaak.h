@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/UConnectionAlgemeen.h"
+#include "data/ConnectieSoorten.h"
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/DbError.h"
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr {
@@ -89,9 +90,6 @@ std::optional<std::string> LeesAttributen(std::string_view tekst, std::vector<At
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 6> kSslModes = {"disable", "allow",     "prefer",
-                                                       "require", "verify-ca", "verify-full"};
-
 struct Tijdsleutel {
     std::string_view naam;
     std::string TWebService::*waarde;
@@ -134,24 +132,28 @@ std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConne
                                    std::to_string(sleutel.max.count())};
         }
     }
-    if (!IsPostgresKind(kind) && kind != TConnectionKind::ckSqlite) {
+    const TConnectieSoort* const soort = SoortVan(kind);
+    // A kind the file does not name checks what a kind taking every key would.
+    if (soort == nullptr || soort->odbcAttributen) {
         std::vector<Attribuut> attributen;
         if (auto reden = LeesAttributen(service.OdbcAttributes, attributen)) {
             return SleutelFout{"OdbcAttributes", std::move(*reden)};
         }
     }
-    if (IsPostgresKind(kind) && !service.SslMode.empty()) {
-        const bool tlsVerplicht = kind == TConnectionKind::ckPgr;
+    if (soort != nullptr && !soort->sslModes.empty() && !service.SslMode.empty()) {
         bool geldig = false;
-        for (std::size_t i = tlsVerplicht ? 3 : 0; i < kSslModes.size(); ++i) {
-            geldig = geldig || service.SslMode == kSslModes[i];
+        std::string modes;
+        for (const std::string_view mode : soort->sslModes) {
+            geldig = geldig || service.SslMode == mode;
+            if (!modes.empty()) modes += ", ";
+            modes += mode;
         }
         if (!geldig) {
-            return SleutelFout{
-                "SslMode", "'" + service.SslMode + "' is not one of " +
-                               (tlsVerplicht ? "require, verify-ca, verify-full (PGR requires TLS)"
-                                             : "disable, allow, prefer, require, verify-ca, "
-                                               "verify-full")};
+            // A kind with a mode of its own asks for TLS, which no other mode may switch off.
+            if (!soort->sslMode.empty()) {
+                modes += " (" + std::string(soort->driverTeksten[0]) + " requires TLS)";
+            }
+            return SleutelFout{"SslMode", "'" + service.SslMode + "' is not one of " + modes};
         }
     }
     return std::nullopt;
@@ -167,20 +169,11 @@ std::string OdbcAttributenTekst(std::string_view tekst) {
     return uit;
 }
 
-std::string PostgresPoort(const TWebService& service) {
-    return service.PortGegeven ? std::to_string(service.Port) : std::string();
-}
-
 db::TimeLimits TijdGrenzenVan(const TWebService& service) {
     db::TimeLimits grenzen;
     grenzen.connect = Seconden(service, kTijdsleutels[0]).value_or(kStandaardConnectTimeout);
     grenzen.statement = Seconden(service, kTijdsleutels[1]).value_or(kStandaardStatementTimeout);
     return grenzen;
-}
-
-std::string SslModeVan(const TWebService& service, TConnectionKind kind) {
-    if (!service.SslMode.empty()) return service.SslMode;
-    return kind == TConnectionKind::ckPgr ? "require" : "";
 }
 
 }  // namespace zr

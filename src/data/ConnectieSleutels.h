@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/UConnectionAlgemeen.h"
+#include "data/ConnectieSoorten.h"
 #include "infrastructure/UConfiguratie.h"
 
 namespace zr {
@@ -30,25 +30,17 @@ inline constexpr std::chrono::seconds kMaxStatementTimeout{3600};
 
 // The optional connection keys of the entry checked for its kind: ConnectTimeout and
 // StatementTimeout (every kind) must be whole seconds within the bounds above; OdbcAttributes
-// (Oracle and SQL Server kinds) must be name=value pairs separated by ";" that name none of the
-// attributes the service sets itself or that would redirect it (driver, data source, server,
-// database, user, password); SslMode must be a libpq mode, and for PGR one that requires TLS.
-// nullopt when the entry may be used.
+// (the kinds that take it: Oracle and SQL Server) must be name=value pairs separated by ";" that
+// name none of the attributes the service sets itself or that would redirect it (driver, data
+// source, server, database, user, password); SslMode must be one of the kind's modes (PostgreSQL:
+// a libpq mode, for PGR one that requires TLS). nullopt when the entry may be used.
 std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConnectionKind kind);
 
 // The attributes of a valid OdbcAttributes value as ";name=value..." to append to a connection
 // string, each value braced where ODBC needs it; "" for an empty value.
 std::string OdbcAttributenTekst(std::string_view attributen);
 
-// The port of a PostgreSQL entry for libpq: its Port, or "" when the file names none, so that
-// libpq's default applies (PGPORT, else 5432) rather than the Oracle default 1521.
-std::string PostgresPoort(const TWebService& service);
-
 // The time limits of a valid entry: its ConnectTimeout and StatementTimeout, else the defaults.
 db::TimeLimits TijdGrenzenVan(const TWebService& service);
-
-// The sslmode an entry asks for: its SslMode, else "require" for PGR and "" (libpq's default)
-// for PGS.
-std::string SslModeVan(const TWebService& service, TConnectionKind kind);
 
 }  // namespace zr

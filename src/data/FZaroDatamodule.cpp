@@ -57,7 +57,7 @@ bool TdmZaro::InitDatamodule(const TWebService& service) {
         verslag_.VoegToe({connection_ ? 0ULL : 1ULL, 0, connection_ != nullptr});
         if (connection_) {
             foutenBijLening_ = connection_->FailedStatements();
-            connection_->SetLowerCaseTableNames(IsPostgresKind(kind_));
+            connection_->SetLowerCaseTableNames(SoortVan(kind_)->tabelnamenKlein);
         }
         KoppelProviders();
         if (!connection_) return false;

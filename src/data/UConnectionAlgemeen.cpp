@@ -1,7 +1,5 @@
 #include "data/UConnectionAlgemeen.h"
 
-#include <array>
-#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -20,49 +18,6 @@ constexpr std::string_view kBron = "UConnectionAlgemeen";
 
 void Log(int level, std::string_view text) {
     TktvLog::Instance().Log(level, kBron, text);
-}
-
-constexpr std::string_view kOracleOdbcDriver = "Oracle";
-constexpr std::string_view kSqlServerOdbcDriver = "ODBC Driver 18 for SQL Server";
-
-std::string OdbcDriver(const TWebService& service, std::string_view standaard) {
-    return service.OdbcDriver.empty() ? std::string(standaard) : service.OdbcDriver;
-}
-
-std::string PortTekst(int port) {
-    return std::to_string(port);
-}
-
-std::filesystem::path InProgrammaMap(const std::string& pad) {
-    const std::filesystem::path p(pad);
-    if (p.is_absolute()) return p;
-    return Configuratie::ProgrammaMap() / p;
-}
-
-std::string PostgresParameters(const TWebService& service, TConnectionKind kind) {
-    std::string s = "host=" + LibpqWaarde(service.Host);
-    if (const std::string poort = PostgresPoort(service); !poort.empty()) {
-        s += " port=" + LibpqWaarde(poort);
-    }
-    s += " dbname=" + LibpqWaarde(service.Database);
-    const std::string sslMode = SslModeVan(service, kind);
-    if (!sslMode.empty()) s += " sslmode=" + LibpqWaarde(sslMode);
-    if (!service.SslRootCert.empty()) {
-        s += " sslrootcert=" + LibpqWaarde(InProgrammaMap(service.SslRootCert).string());
-    }
-    return s;
-}
-
-std::string OdbcParameters(std::string_view driver, std::string_view rest) {
-    // The driver name is always braced: names like "ODBC Driver 18 for SQL Server" hold blanks.
-    std::string s = "DRIVER={";
-    for (const char c : driver) {
-        s += c;
-        if (c == '}') s += '}';
-    }
-    s += "};";
-    s += rest;
-    return s;
 }
 
 // The line after a failed connection that says why; also handed to a caller that asks for it
@@ -178,48 +133,28 @@ std::string PoolSleutel(TConnectionKind kind, const ConnectieParameters& paramet
     return sleutel;
 }
 
-// The check query of pooled ODBC connections: Oracle knows no select without a table.
-std::string OdbcProbe(TConnectionKind kind) {
-    return kind == TConnectionKind::ckOraTns || kind == TConnectionKind::ckOraNet
-               ? "select 1 from dual"
-               : "select 1";
-}
-
 }  // namespace
 
 TConnectionKind BepaalConnectionKind(std::string_view driver) {
-    static constexpr std::array<std::pair<std::string_view, TConnectionKind>, 8> kTeksten{{
-        {"Ora", TConnectionKind::ckOraTns},
-        {"Ora TNS", TConnectionKind::ckOraTns},
-        {"Ora NET", TConnectionKind::ckOraNet},
-        {"sql", TConnectionKind::ckSqlServer},
-        {"MSS", TConnectionKind::ckSqlServer},
-        {"PGS", TConnectionKind::ckPgs},
-        {"PGR", TConnectionKind::ckPgr},
-        {"SQLite", TConnectionKind::ckSqlite},
-    }};
     TConnectionKind kind = TConnectionKind::ckOnbekend;
-    for (const auto& [tekst, k] : kTeksten) {
-        if (SameText(driver, tekst)) kind = k;
+    for (const TConnectieSoort& soort : kConnectieSoorten) {
+        for (const std::string_view tekst : soort.driverTeksten) {
+            if (!tekst.empty() && SameText(driver, tekst)) kind = soort.kind;
+        }
     }
     Log(3, driver);
     return kind;
 }
 
-bool IsPostgresKind(TConnectionKind kind) {
-    return kind == TConnectionKind::ckPgs || kind == TConnectionKind::ckPgr;
-}
-
 bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
                             ConnectieParameters& out, std::string* oorzaak) {
-    if (kind == TConnectionKind::ckOnbekend) {
+    const TConnectieSoort* const soort = SoortVan(kind);
+    if (soort == nullptr) {
         Log(1, "Inifile niet goed gedefinieerd");
-        MeldOorzaak(OorzaakRegel(service,
-                                 "Driver '" + service.Driver +
-                                     "' is none of Ora, Ora TNS, Ora NET, sql, MSS, PGS, PGR, "
-                                     "SQLite",
-                                 "", "Driver"),
-                    oorzaak);
+        MeldOorzaak(
+            OorzaakRegel(service, "Driver '" + service.Driver + "' is none of " + DriverTeksten(),
+                         "", "Driver"),
+            oorzaak);
         return false;
     }
     if (const auto fout = ControleerSleutels(service, kind)) {
@@ -227,48 +162,10 @@ bool ZetConnectieParameters(const TWebService& service, TConnectionKind kind,
         MeldOorzaak(OorzaakRegel(service, fout->reden, "", fout->sleutel), oorzaak);
         return false;
     }
-    const std::string attributen = OdbcAttributenTekst(service.OdbcAttributes);
     out.grenzen = TijdGrenzenVan(service);
-    switch (kind) {
-        case TConnectionKind::ckOraTns:
-            out.engine = db::Engine::Odbc;
-            out.connectString = OdbcParameters(OdbcDriver(service, kOracleOdbcDriver),
-                                               "DBQ=" + OdbcWaarde(service.Database) + attributen);
-            return true;
-        case TConnectionKind::ckOraNet:
-            out.engine = db::Engine::Odbc;
-            out.connectString =
-                OdbcParameters(OdbcDriver(service, kOracleOdbcDriver),
-                               "DBQ=" +
-                                   OdbcWaarde("//" + service.Host + ":" + PortTekst(service.Port) +
-                                              "/" + service.Database) +
-                                   attributen);
-            return true;
-        case TConnectionKind::ckSqlServer: {
-            std::string server = service.Host;
-            if (!service.Instance.empty()) server += "\\" + service.Instance;
-            out.engine = db::Engine::Odbc;
-            out.connectString = OdbcParameters(OdbcDriver(service, kSqlServerOdbcDriver),
-                                               "SERVER=" + OdbcWaarde(server) + ";DATABASE=" +
-                                                   OdbcWaarde(service.Database) + attributen);
-            return true;
-        }
-        case TConnectionKind::ckPgs:
-        case TConnectionKind::ckPgr:
-            out.engine = db::Engine::Postgres;
-            out.connectString = PostgresParameters(service, kind);
-            return true;
-        case TConnectionKind::ckSqlite: {
-            const std::string bestand = InProgrammaMap(service.Database).string();
-            out.engine = db::Engine::Sqlite;
-            out.databaseFile = bestand;
-            out.connectString = "db=\"" + bestand + "\"";
-            return true;
-        }
-        case TConnectionKind::ckOnbekend:
-            break;
-    }
-    return false;
+    out.engine = soort->engine;
+    soort->adres(service, *soort, out);
+    return true;
 }
 
 std::string ConnectString(const ConnectieParameters& parameters, const std::string& user,
@@ -318,8 +215,9 @@ GeleendeConnectie MaakConnectie(const TWebService& service, TConnectionKind& kin
         ConnectieParameters parameters;
         if (!ZetConnectieParameters(service, kind, parameters, oorzaak)) return {};
         Log(1, "open connectie");
-        const std::shared_ptr<TConnectiePool> pool = ConnectiePoolVoor(
-            PoolSleutel(kind, parameters, service), OdbcProbe(kind), parameters.databaseFile);
+        const std::shared_ptr<TConnectiePool> pool =
+            ConnectiePoolVoor(PoolSleutel(kind, parameters, service),
+                              std::string(SoortVan(kind)->probe), parameters.databaseFile);
         if (GeleendeConnectie geleend = pool->Neem()) return geleend;
         std::string bestand = pool->BestandsIdentiteit();
         auto connection =

@@ -6,35 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "data/ConnectieSoorten.h"
 #include "data/UConnectiePool.h"
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/Dataset.h"
 
 namespace zr {
 
-enum class TConnectionKind : std::uint8_t {
-    ckOraTns = 0,
-    ckOraNet = 1,
-    ckSqlServer = 2,
-    ckPgs = 3,
-    ckPgr = 4,
-    ckSqlite = 5,
-    ckOnbekend = 255,
-};
-
 // Maps a Driver text (whole, ignoring case) to its kind; logs the text at level 3.
 TConnectionKind BepaalConnectionKind(std::string_view driver);
-
-// The two PostgreSQL kinds, whose queries get the lower-case table name rule.
-bool IsPostgresKind(TConnectionKind kind);
-
-// What a connection needs: engine and the connect string without the user (added per attempt).
-struct ConnectieParameters {
-    db::Engine engine = db::Engine::Sqlite;
-    std::string connectString;  // without user and password
-    std::string databaseFile;   // SQLite only: the resolved file, which must already exist
-    db::TimeLimits grenzen;     // ConnectTimeout and StatementTimeout
-};
 
 // Builds the parameters of a kind; false for ckOnbekend or keys that cannot be used (logs
 // "Inifile niet goed gedefinieerd" and the cause line, which `oorzaak`, when given, receives).

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "data/ConnectieSoorten.h"
 #include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UConfiguratie.h"
 #include "infrastructure/ULog.h"
@@ -70,13 +71,14 @@ class DatabaseProbeState {
                         {},
                         {1, 0, false}};
             }
-            connection_->SetLowerCaseTableNames(IsPostgresKind(kind));
-            oracle_ = kind == TConnectionKind::ckOraTns || kind == TConnectionKind::ckOraNet;
+            const TConnectieSoort& soort = *SoortVan(kind);
+            connection_->SetLowerCaseTableNames(soort.tabelnamenKlein);
+            probe_ = soort.probe;
         }
         try {
             db::Dataset dataset("TblHealth");
             dataset.Attach(connection_.get());
-            dataset.Open(oracle_ ? "select 1 from dual" : "select 1");
+            dataset.Open(std::string(probe_));
             dataset.Close();
             return {true, "", "", {}, {0, 0, true}};
         } catch (const std::exception& e) {
@@ -89,7 +91,7 @@ class DatabaseProbeState {
     const std::string dllNaam_;
     std::shared_ptr<const TkvtConfiguratie> configuratie_;
     std::unique_ptr<db::Connection> connection_;
-    bool oracle_ = false;
+    std::string_view probe_;  // the statement of the connection's kind
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "LogVanger.h"
+#include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UBexLib.h"
 #include "support/TestDatabase.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LogVanger.h"
+#include "data/UConnectionAlgemeen.h"
 
 namespace zr {
 namespace {

@@ -93,10 +93,7 @@ TEST_P(TdmZaroTest, ConnectsWithTheKindOfItsDriver) {
     test::LogVanger log(9);
     const auto dm = Verbind();
     ASSERT_TRUE(dm->Connected());
-    const TConnectionKind verwacht = GetParam() == test::Backend::Sqlite ? TConnectionKind::ckSqlite
-                                     : GetParam() == test::Backend::Postgres
-                                         ? TConnectionKind::ckPgs
-                                         : TConnectionKind::ckSqlServer;
+    const TConnectionKind verwacht = test::KindOf(GetParam());
     EXPECT_EQ(dm->ConnectionKind(), verwacht);
     EXPECT_EQ(dm->Connection().LowerCaseTableNames(), verwacht == TConnectionKind::ckPgs);
     EXPECT_EQ(dm->DatamodelVersie(), "3.1");

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "data/UConnectionAlgemeen.h"
 #include "infrastructure/UBexLib.h"
 
 namespace zr::test {
@@ -29,20 +30,36 @@ std::string Env(const char* name, const char* fallback = "") {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// libpq wants values with blanks or quotes quoted.
-std::string PgValue(const std::string& value) {
-    std::string out = "'";
-    for (const char c : value) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
+// A service entry for the test PostgreSQL, reached natively or through its ODBC driver.
+zr::TWebService PgService(Backend through, const std::string& database) {
+    zr::TWebService service;
+    service.Driver = std::string(SoortVan(KindOf(through))->driverTeksten[0]);
+    service.Database = database;
+    service.User = service.UserRaw = Env("ZR_PG_USER");
+    service.Password = kPassword;
+    service.Port = std::stoi(Env("ZR_PG_PORT", "5432"));
+    if (through == Backend::Postgres) {
+        service.Host = Env("ZR_PG_HOST");
+    } else {
+        // psqlODBC always asks for port 5432; the socket folder holds a link under that name.
+        service.OdbcDriver = "PostgreSQL Unicode";
+        service.Host = Env("ZR_PG_SOCKET");
     }
-    return out + "'";
+    return service;
+}
+
+// The connect string the service builds for the entry of a backend, with its user and password.
+std::string ConnectStringOf(Backend backend, const zr::TWebService& service,
+                            ConnectieParameters& parameters) {
+    if (!ZetConnectieParameters(service, KindOf(backend), parameters)) {
+        throw std::invalid_argument("no connection for Driver=" + service.Driver);
+    }
+    return ConnectString(parameters, service.UserRaw, service.Password);
 }
 
 std::string PgConnectString(const std::string& database) {
-    return "host=" + PgValue(Env("ZR_PG_HOST")) + " port=" + PgValue(Env("ZR_PG_PORT", "5432")) +
-           " dbname=" + PgValue(database) + " user=" + PgValue(Env("ZR_PG_USER")) +
-           " password=" + PgValue(kPassword);
+    ConnectieParameters parameters;
+    return ConnectStringOf(Backend::Postgres, PgService(Backend::Postgres, database), parameters);
 }
 
 struct PgCloser {
@@ -195,6 +212,18 @@ std::string BackendName(Backend b) {
     return "Odbc";
 }
 
+TConnectionKind KindOf(Backend b) {
+    switch (b) {
+        case Backend::Sqlite:
+            return TConnectionKind::ckSqlite;
+        case Backend::Postgres:
+            return TConnectionKind::ckPgs;
+        case Backend::Odbc:
+            break;
+    }
+    return TConnectionKind::ckSqlServer;
+}
+
 std::vector<Backend> AvailableBackends() {
     std::vector<Backend> backends{Backend::Sqlite};
     if (!Env("ZR_PG_HOST").empty()) {
@@ -246,7 +275,7 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
             name_ = (folder_ / "zr.db").string();
             // One transaction: the schema is written with one sync instead of one per table.
             SqliteExec(SqliteOpen(name_).get(), "BEGIN;\n" + SchemaScript() + "COMMIT;\n");
-            service_.Driver = "SQLite";
+            service_.Driver = std::string(SoortVan(KindOf(backend))->driverTeksten[0]);
             service_.Database = name_;
             service_.Port = 1521;
             return;
@@ -256,20 +285,14 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend), folder_(MakeTem
             const std::lock_guard lock(CreationMutex());
             PgMaintenance("CREATE DATABASE " + name_ + " TEMPLATE " + PgTemplate::Name());
         }
-        service_.Database = name_;
-        service_.User = service_.UserRaw = Env("ZR_PG_USER");
-        if (backend == Backend::Postgres) {
-            service_.Driver = "PGS";
-            service_.Host = Env("ZR_PG_HOST");
-            service_.Port = std::stoi(Env("ZR_PG_PORT", "5432"));
-        } else {
-            // psqlODBC always asks for port 5432; the socket folder holds a link under that name.
-            service_.Driver = "sql";
-            service_.OdbcDriver = "PostgreSQL Unicode";
-            service_.Host = Env("ZR_PG_SOCKET");
-            service_.Instance = "";
-            service_.Port = std::stoi(Env("ZR_PG_PORT", "5432"));
-        }
+        const zr::TWebService server = PgService(backend, name_);
+        service_.Driver = server.Driver;
+        service_.Database = server.Database;
+        service_.User = server.User;
+        service_.UserRaw = server.UserRaw;
+        service_.Host = server.Host;
+        service_.Port = server.Port;
+        service_.OdbcDriver = server.OdbcDriver;
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
@@ -330,21 +353,17 @@ std::unique_ptr<zr::db::Connection> TestDatabase::ConnectThrough(Backend through
     if ((through == Backend::Sqlite) != (backend_ == Backend::Sqlite)) {
         throw std::invalid_argument("a SQLite database is reached only through SQLite");
     }
-    switch (through) {
-        case Backend::Sqlite:
-            return zr::db::Connection::Open(zr::db::Engine::Sqlite, "db=" + name_);
-        case Backend::Postgres:
-            return zr::db::Connection::Open(zr::db::Engine::Postgres, PgConnectString(name_));
-        case Backend::Odbc:
-            break;
+    zr::TWebService service = service_;
+    if (through != Backend::Sqlite) service = PgService(through, name_);
+    ConnectieParameters parameters;
+    const std::string connectString = ConnectStringOf(through, service, parameters);
+    if (parameters.engine != zr::db::Engine::Odbc) {
+        return zr::db::Connection::Open(parameters.engine, connectString);
     }
     // ODBC drivers switch the process locale while they connect: one connect at a time.
     static std::mutex odbcConnect;
     const std::lock_guard lock(odbcConnect);
-    return zr::db::Connection::Open(zr::db::Engine::Odbc,
-                                    "DRIVER={PostgreSQL Unicode};SERVER=" + Env("ZR_PG_SOCKET") +
-                                        ";DATABASE=" + name_ + ";UID=" + service_.UserRaw +
-                                        ";PWD=" + kPassword);
+    return zr::db::Connection::Open(parameters.engine, connectString);
 }
 
 }  // namespace zr::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ConnectieSoorten.h"
 #include "infrastructure/UConfiguratie.h"
 #include "platform/db/Dataset.h"
 
@@ -16,6 +17,9 @@ namespace zr::test {
 enum class Backend { Sqlite, Postgres, Odbc };
 
 std::string BackendName(Backend b);  // "Sqlite", "Postgres", "Odbc"
+// The driver kind a test database of the backend is configured as: SQLite, PGS, and the SQL
+// Server kind for ODBC (which reaches the test PostgreSQL through its ODBC driver).
+TConnectionKind KindOf(Backend b);
 // SQLite always; PostgreSQL and ODBC-over-PostgreSQL when ZR_PG_HOST is set.
 std::vector<Backend> AvailableBackends();
 std::string BackendParamName(const ::testing::TestParamInfo<Backend>& info);

@@ -14,9 +14,7 @@ class session;
 
 namespace zr::db {
 
-class OdbcStatements;
-class PgStatements;
-class PreparedStatements;
+class SessionBackend;
 
 enum class Engine { Sqlite, Postgres, Odbc };
 
@@ -44,7 +42,7 @@ class Connection {
                                             const TimeLimits& limits = {});
     // For Open only (the token cannot be made elsewhere).
     Connection(OpenToken, Engine engine, std::unique_ptr<soci::session> session,
-               std::string connectString);
+               std::string connectString, const TimeLimits& limits);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -72,7 +70,7 @@ class Connection {
     // connection); otherwise false over ODBC, which runs in autocommit. Never throws.
     bool InTransaction();
     // SQLite: the file was in WAL mode when the connection opened.
-    bool InWal() const { return wal_; }
+    bool InWal() const;
 
     const TimeLimits& Limits() const { return limits_; }
     // After a statement ran out of time the connection is dropped: every later statement fails
@@ -81,10 +79,8 @@ class Connection {
     bool Dropped() const { return !dropped_.empty(); }
     const std::string& DroppedReason() const { return dropped_; }
 
-    // The statements prepared on this connection, one set per engine.
-    PreparedStatements& Prepared() { return *prepared_; }
-    PgStatements& PgPrepared() { return *pgPrepared_; }
-    OdbcStatements& OdbcPrepared() { return *odbcPrepared_; }
+    // The engine's part of the session (EngineBackend.h): it runs the statements.
+    SessionBackend& Backend() { return *backend_; }
 
     // The message with this connection's user name and password taken out.
     std::string WithoutCredentials(std::string_view message) const;
@@ -98,12 +94,10 @@ class Connection {
   private:
     Engine engine_;
     std::unique_ptr<soci::session> session_;
-    std::unique_ptr<PreparedStatements> prepared_;  // after session_: finalized before it closes
-    std::unique_ptr<PgStatements> pgPrepared_;
-    std::unique_ptr<OdbcStatements> odbcPrepared_;  // after session_: freed before it closes
+    // After session_: the statements it keeps are released before the session closes.
+    std::unique_ptr<SessionBackend> backend_;
     std::string connectString_;  // kept only to take its credentials out of driver messages
     bool lowerCaseTableNames_ = false;
-    bool wal_ = false;
     unsigned long long failedStatements_ = 0;
     TimeLimits limits_;
     std::string dropped_;

@@ -15,35 +15,6 @@ struct ResultSet {
     std::size_t rows = 0;
 };
 
-// Runs sql with its parameters on the connection's engine. With `result` the rows are read into
-// it; without, the statement is executed and the number of changed rows returned. Throws DbError
-// with the driver's message alone; the caller adds its context.
-// Each engine through its own interface, on the connection SOCI opened. SQLite keeps each
-// statement it prepared on the connection for the next run of the same text; PostgreSQL and
-// ODBC do so for a text that runs again (see KeptStatements).
-long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
-                    ResultSet* result);
-long long RunPostgres(Connection& connection, const std::string& sql, const Params& params,
-                      ResultSet* result);
-long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
-                  ResultSet* result);
-
-// Process-wide SQLite settings, applied once before the first SQLite connection opens: the
-// library's memory statistics are switched off, as they take one global mutex on every
-// allocation, which serialises the request threads of a busy host.
-void InitialiseSqliteLibrary();
-
-// Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
-// instead of failing, WAL where the file allows it, and a case-sensitive LIKE. True when the
-// file is in WAL mode.
-bool ConfigureSqlite(soci::session& session);
-
-// Session settings every PostgreSQL connection needs, within its connect limit: UTF-8 texts
-// whatever the server's default, the server's own statement_timeout, and a non-blocking socket
-// so that a statement's wait can be bounded on the client too. Throws TimeoutError when the
-// server does not answer them in time.
-void ConfigurePostgres(Connection& connection);
-
 // Keepalive settings of PostgreSQL sessions: probes after this long idle, this often, this many.
 inline constexpr std::chrono::seconds kKeepaliveIdle{30};
 inline constexpr std::chrono::seconds kKeepaliveInterval{10};
@@ -56,7 +27,12 @@ inline constexpr std::chrono::seconds kClientGrace{1};
 std::string ConnectTimeoutText(const TimeLimits& limits);
 std::string StatementTimeoutText(const TimeLimits& limits);
 
-// Runs the statement on the engine of the connection (see above).
+// Runs sql with its parameters on the connection's engine (its SessionBackend). With `result` the
+// rows are read into it; without, the statement is executed and the number of changed rows
+// returned. Throws DbError with the driver's message alone; the caller adds its context.
+// Each engine runs through its own interface, on the connection SOCI opened. SQLite keeps each
+// statement it prepared on the connection for the next run of the same text; PostgreSQL and
+// ODBC do so for a text that runs again (see KeptStatements).
 long long Run(Connection& connection, const std::string& sql, const Params& params,
               ResultSet* result);
 

@@ -51,10 +51,10 @@ TEST_F(OdbcQueryTest, AKeptStatementAnswersAsADirectRun) {
     for (const auto& statement : statements) {
         for (const Params* params : {&values, &nulls, &values}) {
             const Outcome direct =
-                RunWith(RunOdbc, *connection_, statement.sql, *params, statement.rows);
+                RunWith(db::Run, *connection_, statement.sql, *params, statement.rows);
             for (int run = 2; run <= 3; ++run) {
                 ExpectSame(direct,
-                           RunWith(RunOdbc, *connection_, statement.sql, *params, statement.rows),
+                           RunWith(db::Run, *connection_, statement.sql, *params, statement.rows),
                            "run " + std::to_string(run) + " of " + statement.sql);
             }
         }
@@ -68,12 +68,12 @@ TEST_F(OdbcQueryTest, KeepsNoMoreStatementsThanTheBound) {
         const std::string sql = "select " + std::to_string(i) + " as N where 1 = :Een";
         for (int run = 0; run < 2; ++run) {
             ResultSet rows;
-            RunOdbc(*connection_, sql, {{"Een", 1LL}}, &rows);
+            db::Run(*connection_, sql, {{"Een", 1LL}}, &rows);
             ASSERT_EQ(std::get<long long>(rows.cells.at(0)), static_cast<long long>(i));
         }
     }
     ResultSet rows;
-    RunOdbc(*connection_, "select count(*) from pg_prepared_statements", {}, &rows);
+    db::Run(*connection_, "select count(*) from pg_prepared_statements", {}, &rows);
     EXPECT_LE(std::get<long long>(rows.cells.at(0)),
               static_cast<long long>(OdbcStatements::kMaximum));
 }

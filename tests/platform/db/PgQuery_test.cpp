@@ -23,9 +23,8 @@ class PgQueryTest : public test::ServerDatabaseTest<Backend::Postgres> {
     // Whether the server holds `sql` prepared on this test's connection, as it was sent.
     long long PreparedOnServer(const std::string& sent) {
         ResultSet rows;
-        RunPostgres(*connection_,
-                    "select count(*) from pg_prepared_statements where statement = :sent",
-                    {{"sent", sent}}, &rows);
+        db::Run(*connection_, "select count(*) from pg_prepared_statements where statement = :sent",
+                {{"sent", sent}}, &rows);
         return std::get<long long>(rows.cells.at(0));
     }
 };
@@ -92,7 +91,7 @@ TEST_F(PgQueryTest, ReadsAndFailsAsSociDoes) {
             const Outcome soci =
                 RunWith(test::RunThroughSoci, *connection_, statement.sql, params, statement.rows);
             const Outcome own =
-                RunWith(RunPostgres, *connection_, statement.sql, params, statement.rows);
+                RunWith(db::Run, *connection_, statement.sql, params, statement.rows);
             const std::string what = "run " + std::to_string(run) + " of " + statement.sql;
             EXPECT_EQ(soci.error.empty(), !statement.fails) << what << ": " << soci.error;
             ExpectSame(soci, own, what);
@@ -110,7 +109,7 @@ TEST_F(PgQueryTest, AKeptStatementServesAgainAfterAnError) {
     const std::string sql = "select 10 / :Deler as Q";
     const auto quotient = [&](long long divisor) {
         ResultSet rows;
-        RunPostgres(*connection_, sql, {{"Deler", divisor}}, &rows);
+        db::Run(*connection_, sql, {{"Deler", divisor}}, &rows);
         return std::get<long long>(rows.cells.at(0));
     };
     EXPECT_EQ(quotient(5), 2);
@@ -138,7 +137,7 @@ TEST_F(PgQueryTest, AStatementTheServerNoLongerHoldsIsPreparedAgain) {
     const std::string sql = "select * from T_WISSEL where DNKEY = :Sleutel";
     const auto columns = [&] {
         ResultSet rows;
-        RunPostgres(*connection_, sql, {{"Sleutel", 1LL}}, &rows);
+        db::Run(*connection_, sql, {{"Sleutel", 1LL}}, &rows);
         EXPECT_EQ(rows.rows, 1u);
         return rows.names.size();
     };
@@ -159,13 +158,13 @@ TEST_F(PgQueryTest, TheServerHoldsNoMoreStatementsThanTheBound) {
         const std::string sql = "select " + std::to_string(i) + " as N where 1 = :Een";
         for (int run = 0; run < 2; ++run) {
             ResultSet rows;
-            RunPostgres(*connection_, sql, {{"Een", 1LL}}, &rows);
+            db::Run(*connection_, sql, {{"Een", 1LL}}, &rows);
             ASSERT_EQ(std::get<long long>(rows.cells.at(0)), static_cast<long long>(i));
         }
     }
     ResultSet rows;
     connection_->Execute("select 1");  // a text without a count
-    RunPostgres(*connection_, "select count(*) from pg_prepared_statements", {}, &rows);
+    db::Run(*connection_, "select count(*) from pg_prepared_statements", {}, &rows);
     EXPECT_EQ(std::get<long long>(rows.cells.at(0)),
               static_cast<long long>(PgStatements::kMaximum));
 }
@@ -175,22 +174,22 @@ TEST_F(PgQueryTest, TheServerHoldsNoMoreStatementsThanTheBound) {
 TEST_F(PgQueryTest, AConnectionTheServerEndedFailsCleanly) {
     const std::string sql = "select pg_backend_pid() as P where 1 = :Een";
     ResultSet rows;
-    RunPostgres(*connection_, sql, {{"Een", 1LL}}, &rows);
-    RunPostgres(*connection_, sql, {{"Een", 1LL}}, &rows);
+    db::Run(*connection_, sql, {{"Een", 1LL}}, &rows);
+    db::Run(*connection_, sql, {{"Een", 1LL}}, &rows);
     const long long pid = std::get<long long>(rows.cells.at(0));
     database_->Exec("select pg_terminate_backend(" + std::to_string(pid) + ")");
     for (int i = 0; i < 500; ++i) {
         const auto check = database_->Connect();
         ResultSet left;
-        RunPostgres(*check, "select count(*) from pg_stat_activity where pid = :Pid",
-                    {{"Pid", pid}}, &left);
+        db::Run(*check, "select count(*) from pg_stat_activity where pid = :Pid", {{"Pid", pid}},
+                &left);
         if (std::get<long long>(left.cells.at(0)) == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (const char* text : {"select pg_backend_pid() as P where 1 = :Een", "select 2 as N"}) {
         ResultSet none;
         try {
-            RunPostgres(*connection_, text, {{"Een", 1LL}}, &none);
+            db::Run(*connection_, text, {{"Een", 1LL}}, &none);
             ADD_FAILURE() << "no error for " << text;
         } catch (const DbError& e) {
             EXPECT_NE(e.Message().find("Cannot execute query."), std::string::npos) << e.Message();

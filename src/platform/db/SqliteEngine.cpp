@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "platform/db/EngineBackend.h"
 #include "platform/db/PreparedStatements.h"
-#include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 #include "platform/text/AsciiCase.h"
 
@@ -86,8 +86,9 @@ void ExecSimple(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
 }
 
-}  // namespace
-
+// Process-wide SQLite settings, applied once before the first SQLite connection opens: the
+// library's memory statistics are switched off, as they take one global mutex on every
+// allocation, which serialises the request threads of a busy host.
 void InitialiseSqliteLibrary() {
     static const bool done = [] {
         // Each fails harmlessly (SQLITE_MISUSE) when something in the process has already
@@ -102,6 +103,9 @@ void InitialiseSqliteLibrary() {
     (void)done;
 }
 
+// Session settings every SQLite connection needs: a busy timeout so that concurrent writers wait
+// instead of failing, WAL where the file allows it, and a case-sensitive LIKE. True when the
+// file is in WAL mode.
 bool ConfigureSqlite(soci::session& session) {
     sqlite3* db = Handle(session);
     if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK) Fail(db);
@@ -123,8 +127,6 @@ bool ConfigureSqlite(soci::session& session) {
     ExecSimple(db, "PRAGMA case_sensitive_like = ON");
     return wal;
 }
-
-namespace {
 
 // Ready to run: the connection's statement for the text, prepared now if it has none.
 sqlite3_stmt* PreparedFor(sqlite3* db, PreparedStatements& prepared, const std::string& text) {
@@ -175,40 +177,80 @@ void PreparedStatements::Finalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-long long RunSqlite(Connection& connection, const std::string& sql, const Params& params,
-                    ResultSet* result) {
-    sqlite3* db = Handle(connection.session());
-    const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
-    sqlite3_stmt* const statement = PreparedFor(db, connection.Prepared(), bound.text);
-    const ResetAfterRun reset{statement};
-    for (std::size_t i = 0; i < bound.values.size(); ++i) {
-        Bind(db, statement, static_cast<int>(i + 1), *bound.values[i]);
+namespace {
+
+class SqliteBackend final : public SessionBackend {
+  public:
+    explicit SqliteBackend(bool wal) : wal_(wal) {}
+
+    long long Run(Connection& connection, const std::string& sql, const Params& params,
+                  ResultSet* result) override {
+        sqlite3* db = Handle(connection.session());
+        const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
+        sqlite3_stmt* const statement = PreparedFor(db, prepared_, bound.text);
+        const ResetAfterRun reset{statement};
+        for (std::size_t i = 0; i < bound.values.size(); ++i) {
+            Bind(db, statement, static_cast<int>(i + 1), *bound.values[i]);
+        }
+
+        const int columns = sqlite3_column_count(statement);
+        std::vector<char> dateColumn(static_cast<std::size_t>(columns));
+        if (result != nullptr) {
+            result->names.clear();
+            result->names.reserve(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                const char* name = sqlite3_column_name(statement, c);
+                result->names.emplace_back(name == nullptr ? "" : name);
+                dateColumn[static_cast<std::size_t>(c)] =
+                    DeclaredAsDate(sqlite3_column_decltype(statement, c));
+            }
+        }
+        for (;;) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail(db);
+            if (result == nullptr || columns == 0) continue;
+            for (int c = 0; c < columns; ++c) {
+                result->cells.push_back(
+                    ReadColumn(statement, c, dateColumn[static_cast<std::size_t>(c)] != 0));
+            }
+            ++result->rows;
+        }
+        return result == nullptr ? sqlite3_changes(db) : 0;
     }
 
-    const int columns = sqlite3_column_count(statement);
-    std::vector<char> dateColumn(static_cast<std::size_t>(columns));
-    if (result != nullptr) {
-        result->names.clear();
-        result->names.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            const char* name = sqlite3_column_name(statement, c);
-            result->names.emplace_back(name == nullptr ? "" : name);
-            dateColumn[static_cast<std::size_t>(c)] =
-                DeclaredAsDate(sqlite3_column_decltype(statement, c));
-        }
+    bool Answers(Connection& connection, const std::string&) override {
+        // A file has no server that could have gone away.
+        return !InTransaction(connection);
     }
-    for (;;) {
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) Fail(db);
-        if (result == nullptr || columns == 0) continue;
-        for (int c = 0; c < columns; ++c) {
-            result->cells.push_back(
-                ReadColumn(statement, c, dateColumn[static_cast<std::size_t>(c)] != 0));
-        }
-        ++result->rows;
+
+    bool InTransaction(Connection& connection) override {
+        return sqlite3_get_autocommit(Handle(connection.session())) == 0;
     }
-    return result == nullptr ? sqlite3_changes(db) : 0;
+
+    bool InWal() const override { return wal_; }
+
+  private:
+    PreparedStatements prepared_;  // finalized with the backend, before the session closes
+    const bool wal_;
+};
+
+class SqliteFactory final : public EngineFactory {
+  public:
+    const soci::backend_factory& Soci() const override { return *soci::factory_sqlite3(); }
+    // A file has no server to wait for.
+    std::string LimitParameters(const TimeLimits&) const override { return {}; }
+    void BeforeOpen() const override { InitialiseSqliteLibrary(); }
+    std::unique_ptr<SessionBackend> Attach(Connection& connection) const override {
+        return std::make_unique<SqliteBackend>(ConfigureSqlite(connection.session()));
+    }
+};
+
+}  // namespace
+
+const EngineFactory& SqliteEngine() {
+    static const SqliteFactory factory{};
+    return factory;
 }
 
 }  // namespace zr::db

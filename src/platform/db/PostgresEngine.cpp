@@ -11,9 +11,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/db/Credentials.h"
+#include "platform/db/EngineBackend.h"
 #include "platform/db/PgStatements.h"
 #include "platform/db/PgValues.h"
-#include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 
 namespace zr::db {
@@ -30,7 +31,7 @@ struct ResultCloser {
 };
 using Result = std::unique_ptr<PGresult, ResultCloser>;
 
-// Only called for sessions opened with the PostgreSQL factory (see SqliteQuery.cpp for the cast).
+// Only called for sessions opened with the PostgreSQL factory (see SqliteEngine.cpp for the cast).
 __attribute__((no_sanitize("vptr"))) PGconn* Handle(soci::session& session) {
     return static_cast<soci::postgresql_session_backend*>(session.get_backend())->conn_;
 }
@@ -279,8 +280,10 @@ bool ServerTimedOut(const PGresult* result) {
            std::strstr(message, "statement timeout") != nullptr;
 }
 
-}  // namespace
-
+// Session settings every PostgreSQL connection needs, within its connect limit: UTF-8 texts
+// whatever the server's default, the server's own statement_timeout, and a non-blocking socket
+// so that a statement's wait can be bounded on the client too. Throws TimeoutError when the
+// server does not answer them in time.
 void ConfigurePostgres(Connection& connection) {
     PGconn* const handle = Handle(connection.session());
     if (handle == nullptr || PQsetnonblocking(handle, 1) != 0) {
@@ -297,32 +300,121 @@ void ConfigurePostgres(Connection& connection) {
     if (!Succeeded(answer.get())) Fail(handle, answer.get());
 }
 
-long long RunPostgres(Connection& connection, const std::string& sql, const Params& params,
-                      ResultSet* result) {
-    if (connection.Dropped()) throw DbError("Cannot execute query. " + connection.DroppedReason());
-    const BoundSql bound = BindParameters(sql, params, Placeholder::Dollar);
-    PGconn* const handle = Handle(connection.session());
-    if (handle == nullptr) throw DbError("the connection to the server is closed");
-    const ParameterTexts parameters(bound.values);
-    const TimeLimits& limits = connection.Limits();
-    Exchange exchange(connection, handle,
-                      DeadlineAfter(limits.statement.count() > 0 ? limits.statement + kClientGrace
-                                                                 : limits.statement),
-                      StatementTimeoutText(limits),
-                      "Cannot execute query. " + StatementTimeoutText(limits));
-    const Result answer = Execute(exchange, connection.PgPrepared(), bound.text, parameters);
-    if (!Succeeded(answer.get())) {
-        if (ServerTimedOut(answer.get())) {
-            // Whatever the server was doing took too long; the session goes with it.
-            connection.Drop(StatementTimeoutText(limits));
-            throw TimeoutError(FailureText(handle, answer.get()) + " (" +
-                               StatementTimeoutText(limits) + ")");
+bool PostgresAnswers(PGconn* connection) {
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK ||
+        PQtransactionStatus(connection) != PQTRANS_IDLE)
+        return false;
+    // An idle session has nothing to read. A server that stopped, restarted or ended the session
+    // has sent its last message or closed the socket, which makes it readable: that finds a dead
+    // connection without a round trip per call. A network that drops silently is found by the
+    // first statement, no later than a round trip here would have found it.
+    // Whatever did arrive (most likely the server's farewell, rarely a notice) counts against
+    // it: a fresh connection costs less than telling the two apart.
+    pollfd ready{PQsocket(connection), POLLIN, 0};
+    return poll(&ready, 1, 0) == 0;
+}
+
+class PostgresBackend final : public SessionBackend {
+  public:
+    long long Run(Connection& connection, const std::string& sql, const Params& params,
+                  ResultSet* result) override {
+        if (connection.Dropped())
+            throw DbError("Cannot execute query. " + connection.DroppedReason());
+        const BoundSql bound = BindParameters(sql, params, Placeholder::Dollar);
+        PGconn* const handle = Handle(connection.session());
+        if (handle == nullptr) throw DbError("the connection to the server is closed");
+        const ParameterTexts parameters(bound.values);
+        const TimeLimits& limits = connection.Limits();
+        Exchange exchange(
+            connection, handle,
+            DeadlineAfter(limits.statement.count() > 0 ? limits.statement + kClientGrace
+                                                       : limits.statement),
+            StatementTimeoutText(limits), "Cannot execute query. " + StatementTimeoutText(limits));
+        const Result answer = Execute(exchange, kept_, bound.text, parameters);
+        if (!Succeeded(answer.get())) {
+            if (ServerTimedOut(answer.get())) {
+                // Whatever the server was doing took too long; the session goes with it.
+                connection.Drop(StatementTimeoutText(limits));
+                throw TimeoutError(FailureText(handle, answer.get()) + " (" +
+                                   StatementTimeoutText(limits) + ")");
+            }
+            Fail(handle, answer.get());
         }
-        Fail(handle, answer.get());
+        if (result == nullptr) return ChangedRows(answer.get(), parameters);
+        ReadRows(answer.get(), *result);
+        return 0;
     }
-    if (result == nullptr) return ChangedRows(answer.get(), parameters);
-    ReadRows(answer.get(), *result);
-    return 0;
+
+    bool Answers(Connection& connection, const std::string&) override {
+        return PostgresAnswers(Handle(connection.session()));
+    }
+
+    bool InTransaction(Connection& connection) override {
+        PGconn* const handle = Handle(connection.session());
+        return handle == nullptr || PQtransactionStatus(handle) != PQTRANS_IDLE;
+    }
+
+  private:
+    PgStatements kept_;
+};
+
+class PostgresFactory final : public EngineFactory {
+  public:
+    const soci::backend_factory& Soci() const override { return *soci::factory_postgresql(); }
+
+    std::string LimitParameters(const TimeLimits& limits) const override {
+        if (limits.connect.count() <= 0) return {};
+        const long long connect = limits.connect.count();
+        const long long statement = limits.statement.count();
+        // Keepalives find a peer that vanished under an idle (pooled) session. Data the peer does
+        // not acknowledge (a partition) ends the session after the user timeout, which is longer
+        // than a statement's own deadline so that this deadline names the cause.
+        const long long unacknowledged = (connect + std::max(statement, connect)) * 1000;
+        return " connect_timeout=" + std::to_string(connect) + " keepalives=1" +
+               " keepalives_idle=" + std::to_string(kKeepaliveIdle.count()) +
+               " keepalives_interval=" + std::to_string(kKeepaliveInterval.count()) +
+               " keepalives_count=" + std::to_string(kKeepaliveCount) +
+               " tcp_user_timeout=" + std::to_string(unacknowledged);
+    }
+
+    std::unique_ptr<SessionBackend> Attach(Connection& connection) const override {
+        ConfigurePostgres(connection);
+        return std::make_unique<PostgresBackend>();
+    }
+
+    [[noreturn]] void ThrowLogonFailure(const std::string& connectString,
+                                        const TimeLimits& limits) const override {
+        try {
+            throw;
+        } catch (const soci::postgresql_soci_error& e) {
+            const std::string state = e.sqlstate();
+            std::string message = RemoveCredentials(e.get_error_message(), connectString);
+            ThrowIfConnectTimedOut(message, limits);
+            throw DbError(std::move(message), {}, {}, SqlStateText(state.data(), state.size()));
+        } catch (const soci::soci_error& e) {
+            std::string message = RemoveCredentials(e.get_error_message(), connectString);
+            ThrowIfConnectTimedOut(message, limits);
+            throw DbError(std::move(message));
+        } catch (const std::exception& e) {
+            throw DbError(RemoveCredentials(e.what(), connectString));
+        }
+    }
+
+  private:
+    // libpq's words when connect_timeout ran out, in the TCP connect or the startup handshake.
+    static void ThrowIfConnectTimedOut(const std::string& message, const TimeLimits& limits) {
+        if (message.find("timeout expired") != std::string::npos) {
+            const std::size_t end = message.find_last_not_of(" \r\n");
+            throw TimeoutError(message.substr(0, end + 1) + " " + ConnectTimeoutText(limits));
+        }
+    }
+};
+
+}  // namespace
+
+const EngineFactory& PostgresEngine() {
+    static const PostgresFactory factory{};
+    return factory;
 }
 
 }  // namespace zr::db

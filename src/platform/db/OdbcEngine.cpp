@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/db/Credentials.h"
+#include "platform/db/EngineBackend.h"
+#include "platform/db/NamenInHoofdletters.h"
 #include "platform/db/OdbcStatements.h"
-#include "platform/db/QueryRunner.h"
 #include "platform/db/SqlParameters.h"
 #include "platform/db/Utf16.h"
 
@@ -23,7 +25,7 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
 
-// Only called for sessions opened with the ODBC factory (see SqliteQuery.cpp for the cast).
+// Only called for sessions opened with the ODBC factory (see SqliteEngine.cpp for the cast).
 __attribute__((no_sanitize("vptr"))) SQLHDBC Handle(soci::session& session) {
     return static_cast<soci::odbc_session_backend*>(session.get_backend())->hdbc_;
 }
@@ -340,8 +342,8 @@ long long Finish(SQLHSTMT statement, SQLRETURN rc, const char* call, ResultSet* 
     return 0;
 }
 
-long long RunOdbcOnce(Connection& connection, const std::string& sql, const Params& params,
-                      ResultSet* result) {
+long long RunOdbcOnce(Connection& connection, OdbcStatements& kept, const std::string& sql,
+                      const Params& params, ResultSet* result) {
     const BoundSql bound = BindParameters(sql, params, Placeholder::Question);
     const SQLHDBC handle = Handle(connection.session());
     std::vector<Slot> slots(bound.values.size());
@@ -354,7 +356,6 @@ long long RunOdbcOnce(Connection& connection, const std::string& sql, const Para
     auto* const wide = reinterpret_cast<SQLWCHAR*>(text.data());
     const auto length = static_cast<SQLINTEGER>(text.size());
 
-    OdbcStatements& kept = connection.OdbcPrepared();
     const std::string key = KeyOf(bound);
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (const OdbcStatement* found = kept.Find(key)) {
@@ -377,18 +378,84 @@ long long RunOdbcOnce(Connection& connection, const std::string& sql, const Para
     return Finish(statement, SQLExecute(statement), "SQLExecute", result);
 }
 
+class OdbcBackend final : public SessionBackend {
+  public:
+    long long Run(Connection& connection, const std::string& sql, const Params& params,
+                  ResultSet* result) override {
+        if (connection.Dropped()) throw DbError(connection.DroppedReason());
+        try {
+            return RunOdbcOnce(connection, kept_, sql, params, result);
+        } catch (const TimeoutError& e) {
+            // The driver gave up waiting; what the server still does with the statement is
+            // unknown.
+            connection.Drop(StatementTimeoutText(connection.Limits()));
+            throw TimeoutError(e.Message() + " (" + StatementTimeoutText(connection.Limits()) +
+                               ")");
+        }
+    }
+
+    // ODBC has no call that tells whether a session still answers: the probe runs.
+    bool Answers(Connection& connection, const std::string& probe) override {
+        ResultSet rows;
+        Run(connection, probe, {}, &rows);
+        return rows.rows == 1;
+    }
+
+    // A session runs in autocommit.
+    bool InTransaction(Connection&) override { return false; }
+
+    // The names as the Oracle and SQL Server schemas have them (NamenInHoofdletters).
+    std::string AsSent(const std::string& sql) const override { return NamenInHoofdletters(sql); }
+
+  private:
+    OdbcStatements kept_;  // freed with the backend, before the session closes
+};
+
+class OdbcFactory final : public EngineFactory {
+  public:
+    const soci::backend_factory& Soci() const override { return *soci::factory_odbc(); }
+
+    std::string LimitParameters(const TimeLimits& limits) const override {
+        if (limits.connect.count() <= 0) return {};
+        // Connection attributes the driver manager (unixODBC) sets before the driver logs on:
+        // the login timeout must be in place before the connect, which SOCI makes at once.
+        std::string attributes = "SQL_ATTR_LOGIN_TIMEOUT=" + std::to_string(limits.connect.count());
+        if (limits.statement.count() > 0) {
+            attributes +=
+                ";SQL_ATTR_CONNECTION_TIMEOUT=" + std::to_string(limits.statement.count());
+        }
+        return ";DMConnAttr={" + attributes + "}";
+    }
+
+    std::unique_ptr<SessionBackend> Attach(Connection&) const override {
+        return std::make_unique<OdbcBackend>();
+    }
+
+    [[noreturn]] void ThrowLogonFailure(const std::string& connectString,
+                                        const TimeLimits& limits) const override {
+        try {
+            throw;
+        } catch (const soci::odbc_soci_error& e) {
+            // The driver's own text; the state is kept apart.
+            const std::string state =
+                SqlStateText(reinterpret_cast<const char*>(e.odbc_error_code()), 5);
+            std::string message = RemoveCredentials(
+                reinterpret_cast<const char*>(e.odbc_error_message()), connectString);
+            if (state == "HYT00" || state == "HYT01") {
+                throw TimeoutError(message + " " + ConnectTimeoutText(limits), {}, {}, state);
+            }
+            throw DbError(std::move(message), {}, {}, state);
+        } catch (...) {
+            EngineFactory::ThrowLogonFailure(connectString, limits);
+        }
+    }
+};
+
 }  // namespace
 
-long long RunOdbc(Connection& connection, const std::string& sql, const Params& params,
-                  ResultSet* result) {
-    if (connection.Dropped()) throw DbError(connection.DroppedReason());
-    try {
-        return RunOdbcOnce(connection, sql, params, result);
-    } catch (const TimeoutError& e) {
-        // The driver gave up waiting; what the server still does with the statement is unknown.
-        connection.Drop(StatementTimeoutText(connection.Limits()));
-        throw TimeoutError(e.Message() + " (" + StatementTimeoutText(connection.Limits()) + ")");
-    }
+const EngineFactory& OdbcEngine() {
+    static const OdbcFactory factory{};
+    return factory;
 }
 
 }  // namespace zr::db
