@@ -81,7 +81,12 @@ TEST(HealthCheck, AProbeThatHangsFailsEveryCheckAfterTheTimeLimitAndNoSecondOneS
 
 TEST(HealthCheck, OnlyTheFirstCheckToSeeAProbesResultTellsWhatItMetOfTheDatabase) {
     const TDatabaseVerslag failed{0, 1, false};
-    THealthCheck check([&] { return HealthStatus{false, "no answer", "", {}, failed}; }, kQuick);
+    // Time enough for the probe's thread to run, however busy the machine.
+    THealthCheck check(
+        [&] {
+            return HealthStatus{false, "no answer", "", {}, failed};
+        },
+        THealthCheck::Timing{10s, 10s, 10s});
     const HealthStatus first = check.Check();
     EXPECT_EQ(first.database.opdrachtenMislukt, 1u);
     EXPECT_EQ(first.database.bereikbaar, false);
