@@ -119,7 +119,7 @@ namespace {
 // pointer copy; libstdc++ 12's std::atomic<std::shared_ptr> unlocks a load with relaxed order,
 // which ThreadSanitizer rightly reports as a race against the next store.
 template <typename T>
-class Gepubliceerd {
+class LockedSharedPtr {
   public:
     std::shared_ptr<const T> Load() const {
         const std::lock_guard guard(lock_);
@@ -138,13 +138,13 @@ class Gepubliceerd {
     std::shared_ptr<const T> value_;
 };
 
-Gepubliceerd<TkvtConfiguratie>& Snapshot() {
-    static Gepubliceerd<TkvtConfiguratie> snapshot;
+LockedSharedPtr<TkvtConfiguratie>& Snapshot() {
+    static LockedSharedPtr<TkvtConfiguratie> snapshot;
     return snapshot;
 }
 
-Gepubliceerd<fs::path>& Programma() {
-    static Gepubliceerd<fs::path> folder;
+LockedSharedPtr<fs::path>& Programma() {
+    static LockedSharedPtr<fs::path> folder;
     return folder;
 }
 

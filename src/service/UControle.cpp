@@ -31,7 +31,7 @@ bool Leest(db::Connection& connection, const std::string& sql) {
     }
 }
 
-std::string Lijst(const std::vector<std::string>& namen) {
+std::string CommaSeparated(const std::vector<std::string>& namen) {
     std::string text;
     for (const std::string& naam : namen) {
         if (!text.empty()) text += ", ";
@@ -46,7 +46,7 @@ bool ControleerCatalogus(db::Connection& connection, const ControleRegel& regel)
     for (const TCatalogusObject& object : Catalogus()) {
         const std::string naam(object.naam);
         if (Leest(connection,
-                  "select " + Lijst(object.kolommen) + " from " + naam + " where 1 = 0")) {
+                  "select " + CommaSeparated(object.kolommen) + " from " + naam + " where 1 = 0")) {
             continue;
         }
         alles = false;
@@ -62,7 +62,7 @@ bool ControleerCatalogus(db::Connection& connection, const ControleRegel& regel)
                 ontbrekend.push_back(kolom);
             }
         }
-        regel(false, naam + " lacks the column(s) " + Lijst(ontbrekend) +
+        regel(false, naam + " lacks the column(s) " + CommaSeparated(ontbrekend) +
                          ": the permit database is of another data model version");
     }
     if (alles) {

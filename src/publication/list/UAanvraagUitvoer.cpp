@@ -11,7 +11,7 @@ namespace zr::lijst {
 
 namespace {
 
-std::string Geheel(long long waarde) {
+std::string IntegerText(long long waarde) {
     char buffer[24];
     const auto [einde, fout] = std::to_chars(std::begin(buffer), std::end(buffer), waarde);
     (void)fout;  // 24 characters hold every 64-bit integer
@@ -32,7 +32,7 @@ TXMLItem& SchrijfVergunningGegevens(TXmlBouwer& bouwer, TXMLItem& aanvraag,
                                     const TObjBouwverg& zaak) {
     const auto datum = [](DateTime waarde) { return DatumTekst("yyyy-mm-dd", waarde); };
     TXMLItem& item = bouwer.AddItem(&aanvraag, "VergunningGegevens");
-    bouwer.AddValue(&item, "Zaaknummer", Geheel(zaak.FSleutel));
+    bouwer.AddValue(&item, "Zaaknummer", IntegerText(zaak.FSleutel));
     bouwer.AddValue(&item, "Zaakcode", zaak.FZaakcode);
     bouwer.AddValue(&item, "Activiteit", Omschrijving(zaak));
     bouwer.AddValue(&item, "Ontvangstdatum", datum(zaak.FOntvangstdatum));
