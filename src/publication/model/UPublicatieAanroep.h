@@ -60,7 +60,9 @@ class TPublicatieAanroep {
     // The entries of the checked period, in the list's order, handed to `ontvanger` `partij` at
     // a time while the selection runs; `modules` (empty: all) keeps some of the modules the
     // settings publish. Database errors propagate.
-    void Lijst(std::string_view modules, const TVerzoekAfnemer& ontvanger, std::size_t partij);
+    // With `keuze`, only the entries it takes are read whole and handed on (see TVerzoekKeuze).
+    void Lijst(std::string_view modules, const TVerzoekAfnemer& ontvanger, std::size_t partij,
+               TVerzoekKeuze keuze = {});
     // The same, all at once.
     std::vector<std::unique_ptr<TObjPublicatieVerzoek>> Lijst(std::string_view modules = {});
     // One case of a checked detail call, read as its page shows it; null (status 700) when the
