@@ -74,8 +74,8 @@ class TPublicatieAanroep {
     bool AanvragerPubliceren();        // unless exactly "F"
     std::string CoordinatenSysteem();  // "W" for WGS84, else "R"
     void LeesStelsel() { stelsel_ = CoordinatenSysteem(); }
-    std::string Tekst(std::string_view item);  // DVSTRING, "" without row
-    std::string Logic(std::string_view item);  // D1LOGIC, "" without row
+    std::string Tekst(std::string_view item);            // DVSTRING, "" without row
+    std::string Logic(std::string_view item);            // D1LOGIC, "" without row
     std::optional<double> Getal(std::string_view item);  // DFNUMBER2, nullopt without row
     // The name of a municipality code (compared in upper case); "" when it has none.
     std::string GemeenteNaam(std::string_view code);

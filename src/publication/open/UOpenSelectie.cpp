@@ -52,7 +52,10 @@ class TPaginaKeuze {
   public:
     TPaginaKeuze(const TFilters& filters, std::string_view stelsel, const TCrsProjectie& projectie,
                  std::int64_t offset, std::int64_t limit)
-        : filters_(filters), stelsel_(stelsel), projectie_(projectie), offset_(offset),
+        : filters_(filters),
+          stelsel_(stelsel),
+          projectie_(projectie),
+          offset_(offset),
           eind_(limit > std::numeric_limits<std::int64_t>::max() - offset
                     ? std::numeric_limits<std::int64_t>::max()
                     : offset + limit) {}
@@ -61,8 +64,8 @@ class TPaginaKeuze {
     bool Kies(const TObjPublicatieVerzoek& verzoek) {
         const TObjBouwverg& zaak = *verzoek.FVergunning;
         const std::string& categorieen = filters_.categorieen;
-        if (!categorieen.empty() && (zaak.FCategorie.size() != 1 ||
-                                     categorieen.find(zaak.FCategorie) == std::string::npos))
+        if (!categorieen.empty() &&
+            (zaak.FCategorie.size() != 1 || categorieen.find(zaak.FCategorie) == std::string::npos))
             return false;
         const TZaakSleutel sleutel{zaak.FModule.empty() ? '\0' : zaak.FModule.front(),
                                    zaak.FSleutel};
@@ -121,8 +124,8 @@ class TPaginaKeuze {
 
 // The checks of the period as Selecteer runs them; a refusal fills `probleem` and `code`.
 template <class Uitkomst>
-bool Controleer(TOpenAanroep& aanroep, const TDatumFilter& periode, Uitkomst& uitkomst,
-                TDag& van, TDag& totMet) {
+bool Controleer(TOpenAanroep& aanroep, const TDatumFilter& periode, Uitkomst& uitkomst, TDag& van,
+                TDag& totMet) {
     if (!periode.van) {
         if (const int code = aanroep.Model().ControleerDienst().verwerkingscode; code != 0) {
             uitkomst.verwerkingscode = code;
@@ -144,9 +147,8 @@ bool Controleer(TOpenAanroep& aanroep, const TDatumFilter& periode, Uitkomst& ui
 
 }  // namespace
 
-TPagina SelecteerPagina(TOpenAanroep& aanroep, const TDatumFilter& periode,
-                        const TFilters& filters, const TCrsProjectie& projectie,
-                        std::int64_t offset, std::int64_t limit) {
+TPagina SelecteerPagina(TOpenAanroep& aanroep, const TDatumFilter& periode, const TFilters& filters,
+                        const TCrsProjectie& projectie, std::int64_t offset, std::int64_t limit) {
     TPagina pagina;
     TDag van, totMet;
     if (!Controleer(aanroep, periode, pagina, van, totMet)) return pagina;

@@ -37,8 +37,7 @@ struct TPagina {
     std::int64_t aantal = 0;   // every item of the selection
 };
 
-TPagina SelecteerPagina(TOpenAanroep& aanroep, const TDatumFilter& periode,
-                        const TFilters& filters, const TCrsProjectie& projectie,
-                        std::int64_t offset, std::int64_t limit);
+TPagina SelecteerPagina(TOpenAanroep& aanroep, const TDatumFilter& periode, const TFilters& filters,
+                        const TCrsProjectie& projectie, std::int64_t offset, std::int64_t limit);
 
 }  // namespace zr::open
