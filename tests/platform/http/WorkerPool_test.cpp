@@ -78,6 +78,44 @@ TEST(WorkerPool, HeavyTasksHoldNoMoreThanTheirThreadsAndLightOnesPassTheWaitingO
     EXPECT_EQ(heavyPeak, 2);
 }
 
+// Shared heavy tasks (anyone's) hold at most their own threads of the heavy ones: the other
+// heavy tasks pass them once those are taken, and they wait although heavy threads are free.
+TEST(WorkerPool, SharedHeavyTasksHoldNoMoreThanTheirShareOfTheHeavyThreads) {
+    WorkerPool pool(4, 16, 3, 1);
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> sharedRunning{0};
+    std::atomic<int> sharedPeak{0};
+    std::atomic<int> heavyRunning{0};
+    const auto shared = [&] {
+        const int now = ++sharedRunning;
+        for (int peak = sharedPeak; now > peak && !sharedPeak.compare_exchange_weak(peak, now);) {
+        }
+        open.wait();
+        --sharedRunning;
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pool.TryPost(shared, true, true));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pool.TryPost(
+            [&] {
+                ++heavyRunning;
+                open.wait();
+            },
+            true));
+    }
+    for (int attempt = 0; attempt < 500 && heavyRunning < 2; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(heavyRunning, 2);
+    EXPECT_EQ(sharedRunning, 1);
+    EXPECT_EQ(pool.Queued(), 2u);
+    gate.set_value();
+    EXPECT_TRUE(pool.WaitIdle(5s));
+    EXPECT_EQ(sharedPeak, 1);
+}
+
 TEST(StopRequest, WakesTheWaiterAndKeepsTheHighestExitCode) {
     StopRequest stop;
     EXPECT_FALSE(stop.Requested());
