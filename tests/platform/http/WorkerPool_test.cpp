@@ -13,6 +13,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Counts a task in and keeps the highest count seen.
+void Enter(std::atomic<int>& running, std::atomic<int>& peak) {
+    const int now = ++running;
+    for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+    }
+}
+
 TEST(WorkerPool, RefusesWorkBeyondItsQueueAndRunsWhatItTook) {
     WorkerPool pool(1, 2, 1);
     std::promise<void> gate;
@@ -54,9 +61,7 @@ TEST(WorkerPool, HeavyTasksHoldNoMoreThanTheirThreadsAndLightOnesPassTheWaitingO
     std::atomic<int> heavyPeak{0};
     std::atomic<int> lightDone{0};
     const auto heavy = [&] {
-        const int now = ++heavyRunning;
-        for (int peak = heavyPeak; now > peak && !heavyPeak.compare_exchange_weak(peak, now);) {
-        }
+        Enter(heavyRunning, heavyPeak);
         open.wait();
         --heavyRunning;
     };
@@ -88,9 +93,7 @@ TEST(WorkerPool, SharedHeavyTasksHoldNoMoreThanTheirShareOfTheHeavyThreads) {
     std::atomic<int> sharedPeak{0};
     std::atomic<int> heavyRunning{0};
     const auto shared = [&] {
-        const int now = ++sharedRunning;
-        for (int peak = sharedPeak; now > peak && !sharedPeak.compare_exchange_weak(peak, now);) {
-        }
+        Enter(sharedRunning, sharedPeak);
         open.wait();
         --sharedRunning;
     };
