@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Hostile traffic against koltserver on loopback, full size: slow and half-sent connections
 beside good clients, whole-database lists at once, with the host's peak resident memory, and
-clients that read five years of open data slowly while others ask for a week.
-  bench/hostile.py --koltserver K --library L --db BENCH.db [--seconds 30] [--only crawl]
+clients that read five years of open data slowly while others ask for a week, and open-data
+items that ask for the whole database at once.
+  bench/hostile.py --koltserver K --library L --db BENCH.db [--seconds 30] [--only crawl|items]
+                   [--answers FILE]
 Every loop is bounded in count and time and talks to loopback addresses (127.0.0.0/8) only."""
 
 import argparse
+import hashlib
 import http.client
+import json
 import os
 import socket
 import statistics
@@ -260,6 +264,90 @@ def crawl(host, seconds, addresses, readers=20, rate=60_000):
           f"{'met' if worst <= 2 else 'missed'}")
 
 
+ITEMS = "/open/v1/collections/publicaties/items?"
+# Single requests whose answers are compared as well: later pages, the filters and a box.
+ITEMS_CHECKED = ["datetime=../..&limit=100&offset=20000", "datetime=../..&limit=500&categorie=V",
+                 "datetime=../..&limit=300&module=W,M&offset=700",
+                 "datetime=../..&limit=200&offset=50&bbox=156000,465000,159000,470000&bbox-crs="
+                 "http://www.opengis.net/def/crs/EPSG/0/28992"]
+
+
+def items_get(port, query, source):
+    """(status, seconds, the body without its timeStamp and with the port of its links as PORT, its
+    ETag) of one GET of the items: two hosts give the same text for the same answer."""
+    start = time.monotonic()
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=600, source_address=(source, 0))
+    try:
+        conn.request("GET", ITEMS + query)
+        resp = conn.getresponse()
+        body = resp.read()
+        seconds = time.monotonic() - start
+        document = json.loads(body) if resp.status == 200 else {}
+        document.pop("timeStamp", None)
+        text = json.dumps(document).replace(f"127.0.0.1:{port}/", "127.0.0.1:PORT/")
+        return resp.status, seconds, text, resp.getheader("ETag")
+    except OSError:
+        return 0, time.monotonic() - start, "", None
+    finally:
+        conn.close()
+
+
+def whole_items(host, concurrent, limit, answers):
+    """concurrent items requests for the whole database at once (datetime=../..), each from its
+    own loopback address so that none is refused for its address; the host's peak memory and the
+    answers' digests, which answers records or compares."""
+    port = host.port
+    query = f"datetime=../..&limit={limit}"
+    results = [None] * concurrent
+
+    def one(i):
+        results[i] = items_get(port, query, f"127.0.1.{1 + i}")
+
+    peak = Peak(host)
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(concurrent)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    mib = peak.stop()
+    ok = sum(1 for r in results if r[0] == 200)
+    digests = {hashlib.sha256(r[2].encode()).hexdigest()[:16] for r in results if r[0] == 200}
+    answers[query] = sorted(digests)
+    goal = 300 if limit == 1 else 1024
+    print(f"{concurrent} items at once, {query}: {ok}/{concurrent} 200, slowest "
+          f"{max(r[1] for r in results):.1f} s, {len(digests)} distinct answer(s); peak RSS "
+          f"{mib:.0f} MiB; goal (below {goal} MiB) {'met' if mib < goal else 'missed'}")
+
+
+def checked_items(host, answers):
+    for query in ITEMS_CHECKED:
+        status, seconds, body, _ = items_get(host.port, query, "127.0.0.1")
+        answers[query] = [hashlib.sha256(body.encode()).hexdigest()[:16], status]
+        print(f"items {query}: {status} in {seconds:.2f} s, "
+              f"{len(json.loads(body).get('features', [])) if body else 0} features")
+
+
+def items(host, recorded):
+    """The whole-database items and the checked requests; with recorded (a file), their answers
+    are compared with the ones it holds, or written to it when it does not exist yet."""
+    answers = {}
+    whole_items(host, 40, 1, answers)
+    whole_items(host, 20, 10000, answers)
+    checked_items(host, answers)
+    if not recorded:
+        return
+    if not os.path.exists(recorded):
+        with open(recorded, "w") as f:
+            json.dump(answers, f, indent=1)
+        print(f"answers recorded in {recorded}")
+        return
+    with open(recorded) as f:
+        before = json.load(f)
+    differ = [q for q in answers if before.get(q) != answers[q]]
+    print(f"answers against {recorded}: "
+          f"{'all the same' if not differ else 'different for ' + ', '.join(differ)}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--koltserver", required=True)
@@ -268,7 +356,9 @@ def main():
     ap.add_argument("--seconds", type=int, default=30)
     ap.add_argument("--first", default="2020-01-01", help="the whole database's first day")
     ap.add_argument("--last", default="2026-12-31")
-    ap.add_argument("--only", choices=["crawl"], help="run only the slow readers")
+    ap.add_argument("--only", choices=["crawl", "items"],
+                    help="run only the slow readers, or only the whole-database items")
+    ap.add_argument("--answers", help="file of the items' answer digests to compare with")
     ap.add_argument("--crawl-seconds", type=int, default=60)
     args = ap.parse_args()
     global FIRST, LAST
@@ -284,8 +374,11 @@ def main():
             attack(host, args.seconds)
             lists(host, 1)
             lists(host, 25)
-        crawl(host, args.crawl_seconds, addresses=1)
-        crawl(host, args.crawl_seconds, addresses=20)
+        if args.only in (None, "items"):
+            items(host, args.answers)
+        if args.only in (None, "crawl"):
+            crawl(host, args.crawl_seconds, addresses=1)
+            crawl(host, args.crawl_seconds, addresses=20)
     finally:
         host.stop()
 

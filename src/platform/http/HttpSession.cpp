@@ -291,7 +291,8 @@ class Session : public Connection,
             [self = shared_from_this(), stream, incoming = std::move(incoming)] {
                 stream->Finish(RunHandler(self->context_.handler, incoming, *stream));
             },
-            kind == RequestClass::Heavy || kind == RequestClass::HeavyPerClient);
+            kind == RequestClass::Heavy || kind == RequestClass::HeavyPerClient,
+            kind == RequestClass::HeavyPerClient);
         if (!queued) {
             clientHold_.Release();
             ++context_.busyAnswers;

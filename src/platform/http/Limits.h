@@ -10,6 +10,10 @@ inline constexpr int kRequestThreads = 25;
 // Requests the library calls heavy (the list) hold at most this many request threads; further
 // ones wait in the queue, so that the rest stay free for the quick calls.
 inline constexpr int kHeavyThreads = 20;
+// Of those, the open-data view's heavy calls (items, feed), which anyone may make, hold at most
+// this many: each reads a whole period, so this bounds their memory together, and the web site's
+// lists always find the other heavy threads. Further ones wait in the queue.
+inline constexpr int kHeavyOpenThreads = 6;
 inline constexpr int kIoThreads = 2;
 inline constexpr std::size_t kQueueBound = 256;
 inline constexpr std::size_t kBodyLimit = 1024 * 1024;
@@ -71,6 +75,7 @@ inline constexpr const char* kBusyText =
 struct ServerLimits {
     int requestThreads = kRequestThreads;
     int heavyThreads = kHeavyThreads;
+    int heavyOpenThreads = kHeavyOpenThreads;
     int ioThreads = kIoThreads;
     std::size_t queueBound = kQueueBound;
     std::size_t bodyLimit = kBodyLimit;

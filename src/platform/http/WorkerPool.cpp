@@ -5,9 +5,12 @@
 
 namespace zr::http {
 
-WorkerPool::WorkerPool(int threads, std::size_t queueBound, int heavyThreads)
-    : queueBound_(queueBound), heavyThreads_(static_cast<std::size_t>(std::max(heavyThreads, 0))) {
-    if (threads < 1 || heavyThreads < 1) {
+WorkerPool::WorkerPool(int threads, std::size_t queueBound, int heavyThreads, int sharedThreads)
+    : queueBound_(queueBound),
+      heavyThreads_(static_cast<std::size_t>(std::max(heavyThreads, 0))),
+      sharedThreads_(sharedThreads == 0 ? heavyThreads_
+                                        : static_cast<std::size_t>(std::max(sharedThreads, 0))) {
+    if (threads < 1 || heavyThreads < 1 || sharedThreads < 0) {
         throw std::invalid_argument("WorkerPool needs at least one thread for every kind of task");
     }
     threads_.reserve(static_cast<std::size_t>(threads));
@@ -20,13 +23,13 @@ WorkerPool::~WorkerPool() {
     Shutdown();
 }
 
-bool WorkerPool::TryPost(std::function<void()> task, bool heavy) {
+bool WorkerPool::TryPost(std::function<void()> task, bool heavy, bool shared) {
     {
         std::lock_guard lock(mutex_);
         if (shuttingDown_ || queue_.size() >= queueBound_) {
             return false;
         }
-        queue_.push_back(Task{std::move(task), heavy});
+        queue_.push_back(Task{std::move(task), heavy, heavy && shared});
     }
     // A heavy task may be passed over by the thread woken, so every idle thread looks.
     if (heavy) {
@@ -66,10 +69,11 @@ void WorkerPool::Shutdown() {
 }
 
 std::deque<WorkerPool::Task>::iterator WorkerPool::NextRunnable() {
-    if (heavyRunning_ < heavyThreads_) {
-        return queue_.begin();
-    }
-    return std::find_if(queue_.begin(), queue_.end(), [](const Task& task) { return !task.heavy; });
+    const bool heavy = heavyRunning_ < heavyThreads_;
+    const bool shared = heavy && sharedRunning_ < sharedThreads_;
+    return std::find_if(queue_.begin(), queue_.end(), [&](const Task& task) {
+        return task.shared ? shared : !task.heavy || heavy;
+    });
 }
 
 void WorkerPool::Work() {
@@ -89,12 +93,18 @@ void WorkerPool::Work() {
         if (task.heavy) {
             ++heavyRunning_;
         }
+        if (task.shared) {
+            ++sharedRunning_;
+        }
         lock.unlock();
         // A task is the server's own wrapper, which catches what the handler throws.
         task.run();
         task.run = nullptr;
         lock.lock();
         --running_;
+        if (task.shared) {
+            --sharedRunning_;
+        }
         if (task.heavy) {
             --heavyRunning_;
             // A heavy task that waited for this slot may run now.

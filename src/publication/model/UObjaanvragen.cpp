@@ -102,9 +102,10 @@ std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
 }
 
 void SelecteerLijst(TdmZaro& dm, const TLijstVraag& vraag, const TVerzoekAfnemer& afnemer,
-                    std::size_t partij) {
+                    std::size_t partij, TVerzoekKeuze keuze) {
     TObjaanvragen aanvragen;
     aanvragen.ZetAfnemer(afnemer, partij);
+    aanvragen.ZetKeuze(std::move(keuze));
     Selecteer(aanvragen, dm, vraag);
     std::vector<std::unique_ptr<TObjPublicatieVerzoek>> rest = aanvragen.NeemVerzoeken();
     if (!rest.empty()) afnemer(std::move(rest));
@@ -259,6 +260,14 @@ void TObjaanvragen::VoegAanvraagToe(char module, std::string_view tekst, char ca
     verzoek->FPerceeladres->Lees(zaak);
     if (FCoordinaten) FCoordinaten->ZetPerceeladres(*verzoek->FPerceeladres);
     TObjBouwverg& vergunning = *verzoek->FVergunning;
+    if (FKeuze) {
+        // The case record's reads (its lookups, its phase, the all-applications info) are the
+        // larger part of an entry; an entry nobody takes is left before them.
+        vergunning.FModule.assign(1, module);
+        vergunning.FSleutel = rij::Geheel(zaak, "DNKEY");
+        vergunning.FCategorie.assign(1, categorie);
+        if (!FKeuze(*verzoek)) return;
+    }
     vergunning.Lees(zaak, std::string_view(&module, 1), tekst);
     vergunning.FCategorie = std::string(1, categorie);
     if (!soort.empty()) vergunning.FSoortVergunning = soort;

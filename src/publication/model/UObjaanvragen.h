@@ -19,6 +19,11 @@ namespace zr {
 
 // Takes over the entries of a selection in list order, a batch at a time.
 using TVerzoekAfnemer = std::function<void(std::vector<std::unique_ptr<TObjPublicatieVerzoek>>)>;
+// Decides of an entry, before its case record is read, whether it is read and kept: the entry's
+// location is read (coordinates converted), its case record holds only its module, key and
+// category. False drops the entry unread, so a caller that needs few of a long selection's
+// records pays for those alone.
+using TVerzoekKeuze = std::function<bool(const TObjPublicatieVerzoek&)>;
 
 // The selection of one list call: which cases of the period are published, under which
 // category, for the module and category letters copied from the worker.
@@ -45,6 +50,8 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     // long selection never holds all its entries at once; the last, shorter batch stays for
     // the caller to take.
     void ZetAfnemer(TVerzoekAfnemer afnemer, std::size_t partij);
+    // From now on only the entries `keuze` takes are read whole and kept.
+    void ZetKeuze(TVerzoekKeuze keuze) { FKeuze = std::move(keuze); }
 
   private:
     void VulSoorten();
@@ -79,6 +86,7 @@ class TObjaanvragen : public TObjPublicatieVerzoeken {
     std::unordered_map<long long, std::string> FProcedureNamen;  // for this call
     TVooraf FVooraf;           // lookups of the case query being walked; cleared after it
     TVerzoekAfnemer FAfnemer;  // none: every entry stays in FVerzoeken
+    TVerzoekKeuze FKeuze;      // none: every entry is read whole
     std::size_t FPartij = 0;
 };
 
@@ -100,7 +108,8 @@ std::vector<std::unique_ptr<TObjPublicatieVerzoek>> SelecteerLijst(TdmZaro& dm,
 // The same entries in the same order, handed to `afnemer` in batches of at most `partij` while
 // the selection runs (never an empty batch), so that they can be written and dropped before the
 // rest is read. An error of `afnemer` or of the database leaves the selection.
+// With `keuze`, only the entries it takes are read whole and handed on.
 void SelecteerLijst(TdmZaro& dm, const TLijstVraag& vraag, const TVerzoekAfnemer& afnemer,
-                    std::size_t partij);
+                    std::size_t partij, TVerzoekKeuze keuze = {});
 
 }  // namespace zr

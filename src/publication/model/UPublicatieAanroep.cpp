@@ -160,14 +160,14 @@ bool TPublicatieAanroep::ControleerCategorieen() {
 }
 
 void TPublicatieAanroep::Lijst(std::string_view modules, const TVerzoekAfnemer& ontvanger,
-                               std::size_t partij) {
+                               std::size_t partij, TVerzoekKeuze keuze) {
     std::string gekozen;
     for (const char module : modules_) {
         if (modules.empty() || modules.find(module) != std::string_view::npos) gekozen += module;
     }
     if (gekozen.empty()) return;
     SelecteerLijst(Verbonden(), {gekozen, categorieen_, stelsel_, datumVanaf_, datumTotMet_},
-                   ontvanger, partij);
+                   ontvanger, partij, std::move(keuze));
 }
 
 std::vector<std::unique_ptr<TObjPublicatieVerzoek>> TPublicatieAanroep::Lijst(

@@ -60,7 +60,9 @@ class TPublicatieAanroep {
     // The entries of the checked period, in the list's order, handed to `ontvanger` `partij` at
     // a time while the selection runs; `modules` (empty: all) keeps some of the modules the
     // settings publish. Database errors propagate.
-    void Lijst(std::string_view modules, const TVerzoekAfnemer& ontvanger, std::size_t partij);
+    // With `keuze`, only the entries it takes are read whole and handed on (see TVerzoekKeuze).
+    void Lijst(std::string_view modules, const TVerzoekAfnemer& ontvanger, std::size_t partij,
+               TVerzoekKeuze keuze = {});
     // The same, all at once.
     std::vector<std::unique_ptr<TObjPublicatieVerzoek>> Lijst(std::string_view modules = {});
     // One case of a checked detail call, read as its page shows it; null (status 700) when the
@@ -72,8 +74,8 @@ class TPublicatieAanroep {
     bool AanvragerPubliceren();        // unless exactly "F"
     std::string CoordinatenSysteem();  // "W" for WGS84, else "R"
     void LeesStelsel() { stelsel_ = CoordinatenSysteem(); }
-    std::string Tekst(std::string_view item);  // DVSTRING, "" without row
-    std::string Logic(std::string_view item);  // D1LOGIC, "" without row
+    std::string Tekst(std::string_view item);            // DVSTRING, "" without row
+    std::string Logic(std::string_view item);            // D1LOGIC, "" without row
     std::optional<double> Getal(std::string_view item);  // DFNUMBER2, nullopt without row
     // The name of a municipality code (compared in upper case); "" when it has none.
     std::string GemeenteNaam(std::string_view code);

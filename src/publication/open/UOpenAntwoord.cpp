@@ -23,10 +23,13 @@ std::string_view Titel(int status) {
 
 }  // namespace
 
+std::string JsonTekst(const nlohmann::ordered_json& document) {
+    return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 TOpenAntwoord JsonAntwoord(int status, const nlohmann::ordered_json& document,
                            std::string_view type) {
-    std::string tekst =
-        document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string tekst = JsonTekst(document);
     // JSON is UTF-8 by definition (RFC 8259): its media types take no charset parameter.
     return TOpenAntwoord{status, std::string(type), std::move(tekst)};
 }

@@ -20,6 +20,10 @@ inline constexpr std::string_view kJsonLd = "application/ld+json";
 inline constexpr std::string_view kAtom = "application/atom+xml";
 inline constexpr std::string_view kHtml = "text/html";
 
+// `document` as compact UTF-8 JSON, as every JSON answer writes it; texts that are not valid
+// UTF-8 are written with U+FFFD in place of the broken bytes.
+std::string JsonTekst(const nlohmann::ordered_json& document);
+
 // `document` as UTF-8 JSON; texts that are not valid UTF-8 are written with U+FFFD in place of
 // the broken bytes rather than failing the answer.
 TOpenAntwoord JsonAntwoord(int status, const nlohmann::ordered_json& document,

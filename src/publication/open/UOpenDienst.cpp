@@ -225,18 +225,14 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     }
 
     TOpenAanroep aanroep(dllNaam_, verzoek.Database());
-    TSelectie selectie = Selecteer(aanroep, periode, filters, Crs());
-    verzoek.MeldCode(selectie.verwerkingscode);
-    if (selectie.probleem) return *selectie.probleem;
+    TPagina pagina = SelecteerPagina(aanroep, periode, filters, Crs(), offset, limit);
+    verzoek.MeldCode(pagina.verwerkingscode);
+    if (pagina.probleem) return *pagina.probleem;
     verzoek.MeldMaxAge(aanroep.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
-    const auto aantal = static_cast<std::int64_t>(selectie.items.size());
-    json features = json::array();
-    for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)],
-                                   aanroep.Model().Huisnummers(), collectie, crs, Crs()));
+    const std::int64_t aantal = pagina.aantal;
     json links = json::array(
         {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
          {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
@@ -249,13 +245,20 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
             {{"href", PaginaUrl(items, query, std::max<std::int64_t>(0, offset - limit))},
              {"rel", "prev"},
              {"type", kGeoJson}});
-    const std::size_t teruggegeven = features.size();
-    json document = {{"type", "FeatureCollection"},
-                     {"numberMatched", aantal},
-                     {"numberReturned", teruggegeven},
-                     {"features", std::move(features)},
-                     {"links", std::move(links)}};
-    TOpenAntwoord antwoord = JsonAntwoord(200, document, kGeoJson);
+    // The document is written a feature at a time, each entry let go once it is written, so a
+    // long page is never held as records, as a tree and as text at once. The text is the one
+    // the whole tree would dump to.
+    std::string body = R"({"type":"FeatureCollection","numberMatched":)" + std::to_string(aantal) +
+                       R"(,"numberReturned":)" + std::to_string(pagina.items.size()) +
+                       R"(,"features":[)";
+    for (std::size_t i = 0; i < pagina.items.size(); ++i) {
+        if (i > 0) body += ',';
+        body += JsonTekst(
+            Feature(pagina.items[i], aanroep.Model().Huisnummers(), collectie, crs, Crs()));
+        pagina.items[i].verzoek.reset();
+    }
+    body += R"(],"links":)" + JsonTekst(links) + "}";
+    TOpenAntwoord antwoord{200, std::string(kGeoJson), std::move(body)};
     // The time of writing changes every second while the features stay the same: the validator
     // is taken without it, and it goes in behind the type.
     antwoord.headers.emplace_back("ETag", Etag(antwoord.body));

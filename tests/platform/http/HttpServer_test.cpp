@@ -873,6 +873,7 @@ TEST_F(HttpServerTest, HeavyCallsPerClientAreBoundedByTheirAddressOrTheOneATrust
     ServerLimits limits = FastLimits();
     limits.requestThreads = 10;
     limits.heavyThreads = 10;
+    limits.heavyOpenThreads = 10;
     limits.heavyPerClient = 2;
     limits.readTimeout = 10s;
     limits.idleTimeout = 10s;
@@ -929,6 +930,34 @@ TEST_F(HttpServerTest, HeavyCallsPerClientAreBoundedByTheirAddressOrTheOneATrust
         ASSERT_TRUE(again.Send("GET /block/perclient HTTP/1.1\r\nHost: h\r\n\r\n"));
         EXPECT_EQ(again.Read().status, 200);
     }
+}
+
+// The calls counted per client hold at most their share of the heavy threads, from whichever
+// addresses they come; the web site's heavy calls still find the others.
+TEST_F(HttpServerTest, HeavyCallsPerClientHoldAtMostTheirShareOfTheHeavyThreads) {
+    ServerLimits limits = FastLimits();
+    limits.requestThreads = 6;
+    limits.heavyThreads = 4;
+    limits.heavyOpenThreads = 2;
+    limits.readTimeout = 10s;
+    limits.idleTimeout = 10s;
+    Start(limits);
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    int blocked = 0;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port(), from));
+        ASSERT_TRUE(clients.back()->Send("GET /block/perclient HTTP/1.1\r\nHost: h\r\n\r\n"));
+        if (++blocked <= 2) handler_.WaitBlocked(blocked);
+    }
+    WaitFor([this] { return server_->QueuedRequests() == 2; }, "two calls did not wait");
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(clients.back()->Send("GET /block/heavy HTTP/1.1\r\nHost: h\r\n\r\n"));
+    }
+    handler_.WaitBlocked(4);
+    EXPECT_EQ(server_->QueuedRequests(), 2u);
+    handler_.Open();
+    for (auto& client : clients) EXPECT_EQ(client->Read().status, 200);
 }
 
 }  // namespace

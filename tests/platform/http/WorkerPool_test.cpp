@@ -13,6 +13,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Counts a task in and keeps the highest count seen.
+void Enter(std::atomic<int>& running, std::atomic<int>& peak) {
+    const int now = ++running;
+    for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+    }
+}
+
 TEST(WorkerPool, RefusesWorkBeyondItsQueueAndRunsWhatItTook) {
     WorkerPool pool(1, 2, 1);
     std::promise<void> gate;
@@ -54,9 +61,7 @@ TEST(WorkerPool, HeavyTasksHoldNoMoreThanTheirThreadsAndLightOnesPassTheWaitingO
     std::atomic<int> heavyPeak{0};
     std::atomic<int> lightDone{0};
     const auto heavy = [&] {
-        const int now = ++heavyRunning;
-        for (int peak = heavyPeak; now > peak && !heavyPeak.compare_exchange_weak(peak, now);) {
-        }
+        Enter(heavyRunning, heavyPeak);
         open.wait();
         --heavyRunning;
     };
@@ -76,6 +81,42 @@ TEST(WorkerPool, HeavyTasksHoldNoMoreThanTheirThreadsAndLightOnesPassTheWaitingO
     gate.set_value();
     EXPECT_TRUE(pool.WaitIdle(5s));
     EXPECT_EQ(heavyPeak, 2);
+}
+
+// Shared heavy tasks (anyone's) hold at most their own threads of the heavy ones: the other
+// heavy tasks pass them once those are taken, and they wait although heavy threads are free.
+TEST(WorkerPool, SharedHeavyTasksHoldNoMoreThanTheirShareOfTheHeavyThreads) {
+    WorkerPool pool(4, 16, 3, 1);
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> sharedRunning{0};
+    std::atomic<int> sharedPeak{0};
+    std::atomic<int> heavyRunning{0};
+    const auto shared = [&] {
+        Enter(sharedRunning, sharedPeak);
+        open.wait();
+        --sharedRunning;
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pool.TryPost(shared, true, true));
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pool.TryPost(
+            [&] {
+                ++heavyRunning;
+                open.wait();
+            },
+            true));
+    }
+    for (int attempt = 0; attempt < 500 && heavyRunning < 2; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(heavyRunning, 2);
+    EXPECT_EQ(sharedRunning, 1);
+    EXPECT_EQ(pool.Queued(), 2u);
+    gate.set_value();
+    EXPECT_TRUE(pool.WaitIdle(5s));
+    EXPECT_EQ(sharedPeak, 1);
 }
 
 TEST(StopRequest, WakesTheWaiterAndKeepsTheHighestExitCode) {

@@ -825,6 +825,43 @@ TEST_P(SelectieTest, BatchesGiveTheSameEntriesInTheSameOrder) {
     }
 }
 
+// With a choice, the entries it takes are the same, field for field, as in the whole selection,
+// and it is asked of every entry in list order knowing its module, key, category and location.
+TEST_P(SelectieTest, AChoiceReadsTheEntriesItTakesWhole) {
+    VulLokatiesEnInfo();
+    VulToestemmingen();
+    const TLijstVraag vraag{"BHW", "AVP", "R", Dag(2024, 3, 1), Dag(2024, 3, 31)};
+    std::vector<std::string> alle, kop;
+    for (const auto& verzoek : SelecteerLijst(Dm(), vraag)) {
+        alle.push_back(Velden(*verzoek->FPerceeladres, *verzoek->FVergunning));
+        const TObjBouwverg& zaak = *verzoek->FVergunning;
+        kop.push_back(zaak.FModule + zaak.FCategorie + std::to_string(zaak.FSleutel) + " " +
+                      verzoek->FPerceeladres->FXCoordinaat);
+    }
+    ASSERT_GT(alle.size(), 4u);
+    for (const std::size_t elke : {1u, 2u, 3u}) {
+        SCOPED_TRACE(elke);
+        std::vector<std::string> gevraagd, genomen, verwacht;
+        std::size_t nummer = 0;
+        SelecteerLijst(
+            Dm(), vraag,
+            [&](std::vector<std::unique_ptr<TObjPublicatieVerzoek>> deel) {
+                for (const auto& verzoek : deel)
+                    genomen.push_back(Velden(*verzoek->FPerceeladres, *verzoek->FVergunning));
+            },
+            2,
+            [&](const TObjPublicatieVerzoek& verzoek) {
+                const TObjBouwverg& zaak = *verzoek.FVergunning;
+                gevraagd.push_back(zaak.FModule + zaak.FCategorie + std::to_string(zaak.FSleutel) +
+                                   " " + verzoek.FPerceeladres->FXCoordinaat);
+                return nummer++ % elke == 0;
+            });
+        for (std::size_t i = 0; i < alle.size(); i += elke) verwacht.push_back(alle[i]);
+        EXPECT_EQ(gevraagd, kop);
+        EXPECT_EQ(genomen, verwacht);
+    }
+}
+
 ZR_DB_TEST_SUITE(SelectieTest);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -13,7 +14,13 @@
 #include <vector>
 
 #include "publication/list/UPublicatieLijst.h"
+#include "publication/open/UCrs.h"
+#include "publication/open/UOpenAanroep.h"
 #include "publication/open/UOpenDienst.h"
+#include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenParameters.h"
+#include "publication/open/UOpenSelectie.h"
+#include "publication/open/URdWgs84.h"
 #include "support/TestDatabase.h"
 #include "support/TestWorker.h"
 
@@ -179,6 +186,86 @@ TEST_P(OpenLijst, ItemsAreTheSoapListsCasesInItsOrder) {
         EXPECT_EQ(ids.empty(), geval.leeg);
         EXPECT_EQ(ids, soap.ids);
         EXPECT_EQ(items["numberMatched"], soap.ids.size());
+    }
+}
+
+// The features of the whole selection, grouped at once as the feed reads them, written as the
+// items write a feature: what every page of the items is a slice of.
+std::vector<json> AlleFeatures(const std::string& query) {
+    const open::TQuery gelezen = open::LeesQuery(query);
+    const open::TRdWgs84 rd;
+    const open::TCrsProjectie projectie(rd);
+    open::TOpenAanroep aanroep(kTestDll);
+    const open::TSelectie selectie =
+        open::Selecteer(aanroep, open::LeesDatetime(*open::Waarde(gelezen, "datetime")),
+                        open::LeesFilters(gelezen), projectie);
+    EXPECT_FALSE(selectie.probleem);
+    std::vector<json> features;
+    for (const open::TItem& item : selectie.items)
+        features.push_back(json::parse(open::JsonTekst(open::Feature(
+            item, aanroep.Model().Huisnummers(), "http://test/open/v1/collections/publicaties",
+            open::LeesUitvoerCrs(gelezen), projectie))));
+    return features;
+}
+
+struct Pagina {
+    const char* naam;
+    const char* filters;  // the query's filters besides datetime
+    long offset;          // from the end of the selection when negative
+    int limit;
+};
+
+const Pagina kPaginas[] = {
+    {"the first page", "", 0, 5},
+    {"a page in the middle", "", 5, 7},
+    {"the last page, short", "", -3, 10},
+    {"past the end", "", 100000, 10},
+    {"one item", "", 11, 1},
+    {"categories filtered: a case under two keeps the first it is listed under", "&categorie=V,P",
+     4, 9},
+    {"modules filtered", "&module=W,M", 3, 6},
+    {"in a box", "&bbox=BOX", 2, 8},
+    {"in a box, in RD", "&bbox=BOX&crs=http://www.opengis.net/def/crs/EPSG/0/28992", 1, 4},
+};
+
+// Each page of the items holds the features of the whole selection from its offset on, as they
+// were written before the pages read only their own cases, with the same count and links.
+TEST_P(OpenLijst, EveryPageIsItsSliceOfTheWholeSelection) {
+    const TestDatabase database(GetParam());
+    ASSERT_NO_FATAL_FAILURE(LaadDemo(database));
+    const TestHome home(database);
+    const std::string periode = "datetime=2026-09-01/2026-12-31";
+    // A box around the western half of the autumn's cases.
+    std::vector<double> lengten;
+    for (const json& feature : AlleFeatures(periode)) {
+        if (!feature["geometry"].is_null())
+            lengten.push_back(feature["geometry"]["coordinates"][0].get<double>());
+    }
+    ASSERT_GT(lengten.size(), 20u);
+    std::sort(lengten.begin(), lengten.end());
+    const std::string box = std::to_string(lengten.front() - 1) + ",-90," +
+                            std::to_string(lengten[lengten.size() / 2]) + ",90";
+    for (const Pagina& pagina : kPaginas) {
+        SCOPED_TRACE(pagina.naam);
+        const std::string filters =
+            std::regex_replace(std::string(pagina.filters), std::regex("BOX"), box);
+        const std::vector<json> alle = AlleFeatures(periode + filters);
+        ASSERT_GT(alle.size(), 12u);
+        const long offset =
+            pagina.offset < 0 ? static_cast<long>(alle.size()) + pagina.offset : pagina.offset;
+        const json items = Items(periode + filters + "&limit=" + std::to_string(pagina.limit) +
+                                 "&offset=" + std::to_string(offset));
+        std::vector<json> verwacht;
+        for (long i = offset; i < static_cast<long>(alle.size()) && i < offset + pagina.limit; ++i)
+            verwacht.push_back(alle[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(items["features"].get<std::vector<json>>(), verwacht);
+        EXPECT_EQ(items["numberMatched"], alle.size());
+        EXPECT_EQ(items["numberReturned"], verwacht.size());
+        std::string rels;
+        for (const json& link : items["links"]) rels += link["rel"].get<std::string>() + " ";
+        const bool verder = offset + pagina.limit < static_cast<long>(alle.size());
+        EXPECT_EQ(rels, std::string("self collection ") + (verder ? "next " : "") +
+                            (offset > 0 ? "prev " : ""));
     }
 }
 
