@@ -95,14 +95,15 @@ def http_get(port, path):
 
 
 class Host:
-    def __init__(self, build, service_lines):
+    def __init__(self, build, service_lines, server_lines=""):
+        """server_lines: more [KoltServer] keys, one a line."""
         self.home = tempfile.mkdtemp(prefix="zr-bench-")
         self.port = free_port()
         os.makedirs(os.path.join(self.home, "WebServices"))
         shutil.copy(build.library, os.path.join(self.home, "WebServices", "Zr_Publicatie.so"))
         with open(os.path.join(self.home, "KOLT.INI"), "w") as f:
             f.write(f"[KoltServer]\nListenAddress=127.0.0.1\nPort={self.port}\nWebServicesMap=WebServices\n"
-                    f"[Log]\nLevel=0\n[WebServices]\nBench=1\n[Bench]\nOmschrijving=Benchmark\n"
+                    f"{server_lines}[Log]\nLevel=0\n[WebServices]\nBench=1\n[Bench]\nOmschrijving=Benchmark\n"
                     f"Dll=Zr_Publicatie.so\n{service_lines}\n")
         self.proc = subprocess.Popen([build.koltserver, "--home", self.home], stderr=subprocess.DEVNULL)
         wait_for_port(self.port, self.proc, "koltserver")

@@ -342,14 +342,21 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
         " and upper(DVITEM) = :Item";
     EindeLeesTransactie();
     SchrijfGeheugen* const geheugen = versieRij_.get();
-    // A database that refused the row lately (a replica, a SELECT-only role) is not asked again.
-    if (geheugen != nullptr && !geheugen->Toegestaan()) return false;
-    const auto geweigerd = [geheugen] {
-        if (geheugen != nullptr) geheugen->Geweigerd();
-        return false;
+    using Uitkomst = SchrijfGeheugen::Uitkomst;
+    // A database that refused the row lately (a replica, a SELECT-only role) is not asked again,
+    // and one that has not answered yet is asked by one call at a time.
+    const SchrijfGeheugen::Recht recht =
+        geheugen != nullptr ? geheugen->BeginPoging() : SchrijfGeheugen::Recht::Schrijven;
+    if (recht == SchrijfGeheugen::Recht::Geen) return false;
+    Uitkomst uitkomst = Uitkomst::Overgelaten;
+    const auto meld = [recht, &uitkomst](SchrijfGeheugen* g) { g->EindePoging(recht, uitkomst); };
+    const std::unique_ptr<SchrijfGeheugen, decltype(meld)> poging(geheugen, meld);
+    const auto klaar = [&uitkomst](Uitkomst u) {
+        uitkomst = u;
+        return u == Uitkomst::Geschreven;
     };
     const db::Params zoek{{"Sectie", UpperCase(sectie)}, {"Item", std::string("VERSIENUMMER")}};
-    if (!OpenQuery(TblWorker, kZoek, zoek)) return geweigerd();
+    if (!OpenQuery(TblWorker, kZoek, zoek)) return klaar(Uitkomst::Geweigerd);
     SluitBijEinde sluit(TblWorker);
     try {
         const DateTime nu = Now();
@@ -376,7 +383,7 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
                     " values (:Sectie, :Item, :Versie, :Datum, :Info)",
                     params);
                 secties_.clear();
-                return true;
+                return klaar(Uitkomst::Geschreven);
             }
         }
         // The row found is addressed by its own section and item as stored.
@@ -387,10 +394,10 @@ bool TdmZaro::SchrijfVersieRij(std::string_view sectie, std::string_view versie)
             " DVINFO = :Info where DVSECTIE = :Sectie and DVITEM = :Item",
             params);
         secties_.clear();  // kept settings would miss the row just written
-        return true;
+        return klaar(Uitkomst::Geschreven);
     } catch (const std::exception&) {
         // The version row is a courtesy to the operator; its write never fails a request.
-        return geweigerd();
+        return klaar(Uitkomst::Geweigerd);
     }
 }
 

@@ -99,8 +99,9 @@ class TdmZaro {
     // the version, DDDATUM today, DVINFO the time "hh:mm:ss"; inserted when missing, else the
     // row found is updated. True when written. Never throws: a database that refuses the row
     // (a read-only user) must not stop the service. With the service's memory of the write
-    // (TWebService::VersieRij) a refusal is not tried again for a while, and one call at a time
-    // inserts a missing row while the others skip the write.
+    // (TWebService::VersieRij) a refusal is not tried again for a while, a database not known to
+    // take the row is tried by one call at a time, and one call at a time inserts a missing row;
+    // the others skip the write meanwhile.
     bool SchrijfVersieRij(std::string_view sectie, std::string_view versie);
 
     db::Dataset TblInstel{"TblInstel"};

@@ -56,7 +56,7 @@ TWebService LeesService(const ini::IniFile& ini, const ini::ServiceSection& gele
     service.ConnectTimeout = ini.ReadString(section, "ConnectTimeout", "");
     service.StatementTimeout = ini.ReadString(section, "StatementTimeout", "");
     service.Aanmelding = std::make_shared<AanmeldGeheugen>();
-    service.VersieRij = std::make_shared<SchrijfGeheugen>();
+    service.VersieRij = SchrijfGeheugenVoor(DatabaseSleutel(service));
     return service;
 }
 
@@ -83,6 +83,20 @@ void Lees(const ini::IniFile& ini, TkvtConfiguratie& config, bool& ok) {
 }
 
 }  // namespace
+
+std::string DatabaseSleutel(const TWebService& service) {
+    // Each value ends at a line feed, which no KOLT.INI value holds, so no two entries run
+    // together; the driver's text ignores letter case, as its kinds do.
+    std::string sleutel = AsciiUpperCase(service.Driver) + '\n';
+    for (const std::string* waarde :
+         {&service.Host, &service.Instance, &service.Database, &service.UserRaw,
+          &service.OdbcDriver, &service.OdbcAttributes}) {
+        sleutel += *waarde;
+        sleutel.push_back('\n');
+    }
+    if (service.PortGegeven) sleutel += std::to_string(service.Port);
+    return sleutel;
+}
 
 std::shared_ptr<const TkvtConfiguratie> TkvtConfiguratie::Laden(const fs::path& programmaMap,
                                                                 const std::string& fileName,

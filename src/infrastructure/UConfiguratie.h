@@ -41,9 +41,15 @@ struct TWebService {
     // The login memory of this entry, shared by every call of the configuration snapshot that
     // read it; null for an entry that was not read from a file.
     std::shared_ptr<AanmeldGeheugen> Aanmelding;
-    // Whether the database takes the version row, likewise per snapshot; null as above.
+    // Whether the database takes the version row: one memory per database entry
+    // (DatabaseSleutel), kept across snapshots that name the same one; null as above.
     std::shared_ptr<SchrijfGeheugen> VersieRij;
 };
+
+// The keys that name an entry's database and login (driver, address, database, user, ODBC
+// driver and attributes), as one text: equal for two entries that reach the same database as the
+// same user.
+std::string DatabaseSleutel(const TWebService& service);
 
 // The settings of KOLT.INI. Immutable once loaded: a reload builds a new object.
 class TkvtConfiguratie {

@@ -77,6 +77,38 @@ TEST_F(ConfiguratieLaden, ServiceFieldsAndDefaults) {
     EXPECT_TRUE(b.PortGegeven);
 }
 
+// A reload that keeps the database keeps what is known of its version row (a standby refused
+// it); one that names another database, or logs on as another user, starts from nothing. The
+// login memory stays one per snapshot.
+TEST_F(ConfiguratieLaden, TheVersionRowMemoryFollowsTheDatabaseEntry) {
+    const auto ini = [](const std::string& driver, const std::string& rest) {
+        return "[KoltServer]\nWebServicesMap=WebServices\n[WebServices]\nA=1\n"
+               "[A]\nOmschrijving=A\nDll=A.dll\nDriver=" +
+               driver + "\n" + rest;
+    };
+    const std::string standby = "Host=replica\nPort=5433\nDatabase=zaro\nUser=lezer\n";
+    const Geladen eerst = Laad(ini("PGS", standby));
+    const Geladen weer = Laad(ini("PGS", standby));
+    ASSERT_TRUE(eerst.ok && weer.ok);
+    const TWebService& a = eerst.config->Services[0];
+    ASSERT_NE(a.VersieRij, nullptr);
+    EXPECT_EQ(weer.config->Services[0].VersieRij, a.VersieRij);
+    EXPECT_NE(weer.config->Services[0].Aanmelding, a.Aanmelding);
+    // Letter case of the driver does not make another database.
+    EXPECT_EQ(Laad(ini("pgs", standby)).config->Services[0].VersieRij, a.VersieRij);
+    for (const std::string ander : {"Host=primary\nPort=5433\nDatabase=zaro\nUser=lezer\n",
+                                    "Host=replica\nPort=5432\nDatabase=zaro\nUser=lezer\n",
+                                    "Host=replica\nDatabase=zaro\nUser=lezer\n",
+                                    "Host=replica\nPort=5433\nDatabase=zaro2\nUser=lezer\n",
+                                    "Host=replica\nPort=5433\nDatabase=zaro\nUser=schrijver\n"}) {
+        SCOPED_TRACE(ander);
+        const Geladen g = Laad(ini("PGS", ander));
+        ASSERT_TRUE(g.ok);
+        EXPECT_NE(g.config->Services[0].VersieRij, a.VersieRij);
+    }
+    EXPECT_NE(Laad(ini("PGR", standby)).config->Services[0].VersieRij, a.VersieRij);
+}
+
 TEST_F(ConfiguratieLaden, KiesWebServiceByLibraryFileName) {
     const Geladen g = Laad(kTweeServices, {"A.dll", "Zr_Publicatie.so"});
     ASSERT_TRUE(g.ok);
