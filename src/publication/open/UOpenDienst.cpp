@@ -4,18 +4,22 @@
 
 #include <chrono>
 #include <exception>
+#include <span>
 
 #include "infrastructure/ULog.h"
 #include "platform/text/AsciiCase.h"
 #include "publication/model/UCoordinaten.h"
 #include "publication/open/UCrs.h"
 #include "publication/open/UOpenAanroep.h"
+#include "publication/open/UOpenCsv.h"
 #include "publication/open/UOpenDcat.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenHttp.h"
 #include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenJsonFg.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenSelectie.h"
+#include "publication/open/UOpenSortering.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -160,6 +164,10 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
         verzoek.MeldOperatie("open_feed");
         return Feed(verzoek, basis);
     }
+    if (rest == collectie + "/queryables") {
+        WeigerOnbekend(LeesQuery(verzoek.query), {"f"});
+        return JsonAntwoord(200, Queryables(basis + collectie), kSchemaJson);
+    }
     if (rest == collectie) return Omvang(verzoek, basis, false);
     if (rest == "/collections") return Omvang(verzoek, basis, true);
     const TQuery query = LeesQuery(verzoek.query);
@@ -209,9 +217,10 @@ TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view 
 TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view basis) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"datetime", "bbox", "bbox-crs", "crs", "limit", "offset", "module",
-                           "categorie", "f"});
+                           "categorie", "fase", "postcode", "sortby", "properties", "f"});
     const TCrs crs = LeesUitvoerCrs(query);
     const TFilters filters = LeesFilters(query);
+    const TItemsKeuze keuze = LeesItemsKeuze(query, verzoek.Header("Accept"), crs);
     const auto limitTekst = Waarde(query, "limit");
     const int limit = limitTekst ? LeesLimit(*limitTekst) : kStandaardLimit;
     const auto offsetTekst = Waarde(query, "offset");
@@ -229,40 +238,58 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     verzoek.MeldCode(selectie.verwerkingscode);
     if (selectie.probleem) return *selectie.probleem;
     verzoek.MeldMaxAge(aanroep.MaxAge());
+    Orden(selectie.items, keuze);
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
     const auto aantal = static_cast<std::int64_t>(selectie.items.size());
+    const std::span<const TItem> pagina = Pagina(selectie.items, offset, limit);
+    const bool opslagRd = aanroep.Model().CoordinatenSysteem() != kStelselWgs84;
+    if (keuze.formaat == TFormaat::Csv) {
+        TOpenAntwoord antwoord{
+            200, std::string(FormaatType(keuze.formaat)),
+            CsvItems(pagina, aanroep.Model().Huisnummers(), collectie, crs, Crs(),
+                     keuze.properties.empty() ? ItemEigenschappen() : keuze.Eigenschappen())};
+        if (offset + limit < aantal)
+            antwoord.headers.emplace_back(
+                "Link", "<" + PaginaUrl(items, query, offset + limit) + ">; rel=\"next\"");
+        antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
+        antwoord.headers.emplace_back("Vary", "Accept");
+        return antwoord;
+    }
+    const std::string_view type = FormaatType(keuze.formaat);
     json features = json::array();
-    for (std::int64_t i = offset; i < aantal && i < offset + limit; ++i)
-        features.push_back(Feature(selectie.items[static_cast<std::size_t>(i)],
-                                   aanroep.Model().Huisnummers(), collectie, crs, Crs()));
-    json links = json::array(
-        {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
-         {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
+    for (const TItem& item : pagina)
+        features.push_back(ItemFeature(item, keuze, aanroep.Model().Huisnummers(), collectie, crs,
+                                       Crs(), opslagRd));
+    json links =
+        json::array({{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", type}},
+                     {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
     if (offset + limit < aantal)
-        links.push_back({{"href", PaginaUrl(items, query, offset + limit)},
-                         {"rel", "next"},
-                         {"type", kGeoJson}});
+        links.push_back(
+            {{"href", PaginaUrl(items, query, offset + limit)}, {"rel", "next"}, {"type", type}});
     if (offset > 0)
         links.push_back(
             {{"href", PaginaUrl(items, query, std::max<std::int64_t>(0, offset - limit))},
              {"rel", "prev"},
-             {"type", kGeoJson}});
+             {"type", type}});
     const std::size_t teruggegeven = features.size();
     json document = {{"type", "FeatureCollection"},
                      {"numberMatched", aantal},
                      {"numberReturned", teruggegeven},
                      {"features", std::move(features)},
                      {"links", std::move(links)}};
-    TOpenAntwoord antwoord = JsonAntwoord(200, document, kGeoJson);
+    if (keuze.formaat == TFormaat::JsonFg) MaakJsonFgCollectie(document, opslagRd);
+    TOpenAntwoord antwoord = JsonAntwoord(200, document, type);
     // The time of writing changes every second while the features stay the same: the validator
     // is taken without it, and it goes in behind the type.
     antwoord.headers.emplace_back("ETag", Etag(antwoord.body));
-    const std::string_view type = R"({"type":"FeatureCollection",)";
-    if (!antwoord.body.starts_with(type)) throw std::logic_error("the items begin otherwise");
-    antwoord.body.insert(type.size(), R"("timeStamp":")" + Tijdstempel() + R"(",)");
-    antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
+    const std::string_view begin = R"({"type":"FeatureCollection",)";
+    if (!antwoord.body.starts_with(begin)) throw std::logic_error("the items begin otherwise");
+    antwoord.body.insert(begin.size(), R"("timeStamp":")" + Tijdstempel() + R"(",)");
+    antwoord.headers.emplace_back(
+        "Content-Crs", ContentCrs(keuze.formaat == TFormaat::JsonFg ? PlaatsCrs(opslagRd) : crs));
+    antwoord.headers.emplace_back("Vary", "Accept");
     return antwoord;
 }
 
