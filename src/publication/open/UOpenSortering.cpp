@@ -1,6 +1,7 @@
 #include "publication/open/UOpenSortering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "data/UCategorie.h"
@@ -41,7 +42,8 @@ int Vergelijk(const TItem& a, const TItem& b, TSorteerVeld veld) {
     switch (veld) {
         case TSorteerVeld::Datum:
             // A case without any date sorts first ascending, as 0 is its date.
-            return teken(CategorieDatum(a).days, CategorieDatum(b).days);
+            // By the day the items show: the time of day a date column may hold is not published.
+            return teken(std::floor(CategorieDatum(a).days), std::floor(CategorieDatum(b).days));
         case TSorteerVeld::Module:
             return teken(a.verzoek->FVergunning->FModule, b.verzoek->FVergunning->FModule);
         case TSorteerVeld::Categorie:

@@ -22,6 +22,7 @@ enum class TSorteerVeld { Datum, Module, Categorie };
 struct TSorteerSleutel {
     TSorteerVeld veld = TSorteerVeld::Datum;
     bool aflopend = false;
+    bool operator==(const TSorteerSleutel&) const = default;
 };
 
 // `sortby`: a comma list of the names datum, module and categorie, each with an optional `+`
