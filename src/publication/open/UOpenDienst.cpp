@@ -95,7 +95,8 @@ bool TOpenDienst::IsOpenPad(std::string_view pad) {
 bool TOpenDienst::LeestDatabase(std::string_view pad) noexcept {
     if (!IsOpenPad(pad)) return false;
     if (Onder(pad, kKaartPad)) return pad == kKaartPad || pad.substr(kKaartPad.size()) == "/";
-    for (const std::string_view vast : {"", "/", "/conformance"}) {
+    for (const std::string_view vast :
+         {"", "/", "/conformance", "/collections/publicaties/queryables"}) {
         if (pad.substr(kApiPad.size()) == vast) return false;
     }
     return true;
