@@ -5,9 +5,11 @@
 // and category letters allowed ones, each once, in their fixed order; a period's days valid,
 // written back as "yyyy-mm-dd" and read again as the same day, its start not after its end; a
 // box with its south edge not north of its north edge; an item id read only in the one spelling
-// the features write it.
+// the features write it; any Accept header choosing a format without throwing; a sort of distinct
+// keys, only the features' property names kept, a postcode filter in its one form.
 #include <date/date.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "publication/open/UOpenParameters.h"
+#include "publication/open/UOpenSortering.h"
 
 namespace {
 
@@ -75,6 +78,22 @@ void CheckQuery(std::string_view text) {
             if (filters.bbox->crs == TCrs::Rd) Require(filters.bbox->minX <= filters.bbox->maxX);
         }
     });
+    // The items' own choices: the format (the value of `f` as an Accept header too), the order,
+    // the property filters and the properties kept.
+    Try([&] {
+        const TItemsKeuze keuze = LeesItemsKeuze(query, Waarde(query, "f"), TCrs::Crs84);
+        Require(keuze.sortby.size() <= 3);
+        for (std::size_t i = 0; i < keuze.sortby.size(); ++i) {
+            for (std::size_t j = i + 1; j < keuze.sortby.size(); ++j)
+                Require(keuze.sortby[i].veld != keuze.sortby[j].veld);
+        }
+        const auto& namen = ItemEigenschappen();
+        Require(keuze.properties.size() <= namen.size());
+        for (const std::string& naam : keuze.properties)
+            Require(std::find(namen.begin(), namen.end(), naam) != namen.end());
+        if (keuze.eigen.postcode) Require(keuze.eigen.postcode->size() == 6);
+        if (keuze.eigen.fase) Require(!keuze.eigen.fase->empty());
+    });
     if (const auto limit = Waarde(query, "limit")) {
         Try([&] {
             const int value = LeesLimit(*limit);
@@ -132,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             });
             Try([&] { LeesBbox(text, std::nullopt); });
             for (const TCrs crs : kCrsLijst) Try([&] { LeesBbox(text, CrsUri(crs)); });
+            // Any Accept header chooses a format, and never throws.
+            KiesFormaat(std::nullopt, text);
+            Try([&] { LeesSortby(text); });
+            Try([&] { LeesProperties(text); });
             break;
     }
     return 0;

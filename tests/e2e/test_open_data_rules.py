@@ -272,10 +272,14 @@ class OpenDataRules(unittest.TestCase):
             access = graph.value(distribution, DCAT.accessURL)
             self.assertIsNotNone(graph.value(distribution, DCTERMS.format))
             self.assertIsNotNone(graph.value(distribution, DCTERMS.license))
-            urls[str(graph.value(distribution, DCTERMS.format)).rsplit("/", 1)[1]] = str(access)
-        self.assertEqual(set(urls), {"GEOJSON", "ATOM"})
-        for name, url in urls.items():
-            self.get(urllib.parse.urlsplit(url).path)
+            media = str(graph.value(distribution, DCAT.mediaType)).split("/media-types/", 1)[1]
+            urls[str(graph.value(distribution, DCTERMS.format)).rsplit("/", 1)[1]] = (str(access),
+                                                                                     media)
+        self.assertEqual(set(urls), {"GEOJSON", "JSON", "CSV", "ATOM"})
+        for name, (url, media) in urls.items():
+            parts = urllib.parse.urlsplit(url)
+            answer = self.get(parts.path + ("?" + parts.query if parts.query else ""))
+            self.assertTrue(answer.header("content-type").startswith(media), name)
         services = list(graph.subjects(RDF.type, DCAT.DataService))
         self.assertEqual(len(services), 1)
         self.assertEqual(graph.value(services[0], DCAT.servesDataset), dataset)

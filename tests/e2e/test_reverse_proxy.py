@@ -302,6 +302,18 @@ class ReverseProxyTest(unittest.TestCase):
                 status, _, _ = nginx.exchange("GET", path, headers={"If-None-Match": '"anders"'})
                 self.assertEqual(status, 200)
                 self.assertEqual(served(), asked)
+                # An Accept that chooses another format passes the cache both ways; f is kept.
+                status, fields, csv = nginx.exchange("GET", path, headers={"Accept": "text/csv"})
+                self.assertEqual((status, fields["x-cache-status"]), (200, "BYPASS"))
+                self.assertTrue(fields["content-type"].startswith("text/csv"), fields)
+                self.assertTrue(csv.startswith(b"id,"))
+                status, fields, again = nginx.exchange("GET", path)
+                self.assertEqual((fields["x-cache-status"], again), ("HIT", body))
+                for _ in range(2):
+                    status, fields, fg = nginx.exchange("GET", path + "&f=jsonfg")
+                self.assertEqual((status, fields["x-cache-status"]), (200, "HIT"))
+                self.assertEqual(fields["content-type"], "application/vnd.ogc.fg+json")
+                asked = served()
                 # Another query is another key.
                 status, fields, _ = nginx.exchange("GET", path + "&offset=1")
                 self.assertEqual((status, fields["x-cache-status"]), (200, "MISS"))

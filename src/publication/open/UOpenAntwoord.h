@@ -16,6 +16,7 @@ inline constexpr std::string_view kJson = "application/json";
 inline constexpr std::string_view kGeoJson = "application/geo+json";
 inline constexpr std::string_view kOpenApi = "application/vnd.oai.openapi+json;version=3.0";
 inline constexpr std::string_view kProbleemJson = "application/problem+json";
+inline constexpr std::string_view kSchemaJson = "application/schema+json";
 inline constexpr std::string_view kJsonLd = "application/ld+json";
 inline constexpr std::string_view kAtom = "application/atom+xml";
 inline constexpr std::string_view kHtml = "text/html";

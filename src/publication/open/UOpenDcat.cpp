@@ -3,6 +3,7 @@
 #include <string>
 
 #include "publication/open/UOpenAntwoord.h"
+#include "publication/open/UOpenFormaat.h"
 
 namespace zr::open {
 
@@ -69,6 +70,11 @@ json Catalogus(std::string_view basis, const TOpenContact& contact, std::string_
     json distributies = json::array(
         {Distributie(eigen + "#geojson", "Bekendmakingen als GeoJSON", collectie + "/items",
                      "GEOJSON", "application/geo+json", licentie, dienst),
+         // The EU file types have no JSON-FG: it is JSON, its media type tells it apart.
+         Distributie(eigen + "#jsonfg", "Bekendmakingen als JSON-FG", collectie + "/items?f=jsonfg",
+                     "JSON", kJsonFg, licentie, dienst),
+         Distributie(eigen + "#csv", "Bekendmakingen als CSV", collectie + "/items?f=csv", "CSV",
+                     kCsv, licentie, dienst),
          Distributie(eigen + "#feed", "Atom-feed van de laatste dagen",
                      std::string(basis) + "/feed", "ATOM", "application/atom+xml", licentie,
                      dienst)});

@@ -4,18 +4,22 @@
 
 #include <chrono>
 #include <exception>
+#include <span>
 
 #include "infrastructure/ULog.h"
 #include "platform/text/AsciiCase.h"
 #include "publication/model/UCoordinaten.h"
 #include "publication/open/UCrs.h"
 #include "publication/open/UOpenAanroep.h"
+#include "publication/open/UOpenCsv.h"
 #include "publication/open/UOpenDcat.h"
 #include "publication/open/UOpenDocumenten.h"
 #include "publication/open/UOpenHttp.h"
 #include "publication/open/UOpenItems.h"
+#include "publication/open/UOpenJsonFg.h"
 #include "publication/open/UOpenParameters.h"
 #include "publication/open/UOpenSelectie.h"
+#include "publication/open/UOpenSortering.h"
 #include "publication/open/URdWgs84.h"
 
 namespace zr::open {
@@ -91,7 +95,8 @@ bool TOpenDienst::IsOpenPad(std::string_view pad) {
 bool TOpenDienst::LeestDatabase(std::string_view pad) noexcept {
     if (!IsOpenPad(pad)) return false;
     if (Onder(pad, kKaartPad)) return pad == kKaartPad || pad.substr(kKaartPad.size()) == "/";
-    for (const std::string_view vast : {"", "/", "/conformance"}) {
+    for (const std::string_view vast :
+         {"", "/", "/conformance", "/collections/publicaties/queryables"}) {
         if (pad.substr(kApiPad.size()) == vast) return false;
     }
     return true;
@@ -160,6 +165,10 @@ TOpenAntwoord TOpenDienst::Api(const TOpenVerzoek& verzoek, std::string_view res
         verzoek.MeldOperatie("open_feed");
         return Feed(verzoek, basis);
     }
+    if (rest == collectie + "/queryables") {
+        WeigerOnbekend(LeesQuery(verzoek.query), {"f"});
+        return JsonAntwoord(200, Queryables(basis + collectie), kSchemaJson);
+    }
     if (rest == collectie) return Omvang(verzoek, basis, false);
     if (rest == "/collections") return Omvang(verzoek, basis, true);
     const TQuery query = LeesQuery(verzoek.query);
@@ -209,9 +218,10 @@ TOpenAntwoord TOpenDienst::Omvang(const TOpenVerzoek& verzoek, std::string_view 
 TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view basis) {
     const TQuery query = LeesQuery(verzoek.query);
     WeigerOnbekend(query, {"datetime", "bbox", "bbox-crs", "crs", "limit", "offset", "module",
-                           "categorie", "f"});
+                           "categorie", "fase", "postcode", "sortby", "properties", "f"});
     const TCrs crs = LeesUitvoerCrs(query);
     const TFilters filters = LeesFilters(query);
+    const TItemsKeuze keuze = LeesItemsKeuze(query, verzoek.Header("Accept"), crs);
     const auto limitTekst = Waarde(query, "limit");
     const int limit = limitTekst ? LeesLimit(*limitTekst) : kStandaardLimit;
     const auto offsetTekst = Waarde(query, "offset");
@@ -225,47 +235,88 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     }
 
     TOpenAanroep aanroep(dllNaam_, verzoek.Database());
-    TPagina pagina = SelecteerPagina(aanroep, periode, filters, Crs(), offset, limit);
-    verzoek.MeldCode(pagina.verwerkingscode);
-    if (pagina.probleem) return *pagina.probleem;
+    // Without an order or a filter of its own the selection reads whole records only for the
+    // page. An order or a phase or postcode filter needs every item whole before the page is
+    // cut; the share of request threads the heavy open calls may hold bounds what that costs.
+    const bool geheel =
+        !keuze.sortby.empty() || keuze.eigen.fase.has_value() || keuze.eigen.postcode.has_value();
+    std::vector<TItem> gekozen;
+    std::int64_t aantal = 0;
+    if (geheel) {
+        TSelectie selectie = Selecteer(aanroep, periode, filters, Crs());
+        verzoek.MeldCode(selectie.verwerkingscode);
+        if (selectie.probleem) return *selectie.probleem;
+        Orden(selectie.items, keuze);
+        aantal = static_cast<std::int64_t>(selectie.items.size());
+        const std::span<const TItem> deel = Pagina(selectie.items, offset, limit);
+        const auto begin = selectie.items.begin() + (deel.data() - selectie.items.data());
+        gekozen.assign(std::make_move_iterator(begin),
+                       std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(deel.size())));
+    } else {
+        TPagina pagina = SelecteerPagina(aanroep, periode, filters, Crs(), offset, limit);
+        verzoek.MeldCode(pagina.verwerkingscode);
+        if (pagina.probleem) return *pagina.probleem;
+        aantal = pagina.aantal;
+        gekozen = std::move(pagina.items);
+    }
     verzoek.MeldMaxAge(aanroep.MaxAge());
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
-    const std::int64_t aantal = pagina.aantal;
-    json links = json::array(
-        {{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", kGeoJson}},
-         {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
+    const bool opslagRd = aanroep.Model().CoordinatenSysteem() != kStelselWgs84;
+    if (keuze.formaat == TFormaat::Csv) {
+        TOpenAntwoord antwoord{
+            200, std::string(FormaatType(keuze.formaat)),
+            CsvItems(gekozen, aanroep.Model().Huisnummers(), collectie, crs, Crs(),
+                     keuze.properties.empty() ? ItemEigenschappen() : keuze.Eigenschappen())};
+        if (offset + limit < aantal)
+            antwoord.headers.emplace_back(
+                "Link", "<" + PaginaUrl(items, query, offset + limit) + ">; rel=\"next\"");
+        antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
+        antwoord.headers.emplace_back("Vary", "Accept");
+        return antwoord;
+    }
+    const std::string_view type = FormaatType(keuze.formaat);
+    json links =
+        json::array({{{"href", PaginaUrl(items, query, offset)}, {"rel", "self"}, {"type", type}},
+                     {{"href", collectie}, {"rel", "collection"}, {"type", kJson}}});
     if (offset + limit < aantal)
-        links.push_back({{"href", PaginaUrl(items, query, offset + limit)},
-                         {"rel", "next"},
-                         {"type", kGeoJson}});
+        links.push_back(
+            {{"href", PaginaUrl(items, query, offset + limit)}, {"rel", "next"}, {"type", type}});
     if (offset > 0)
         links.push_back(
             {{"href", PaginaUrl(items, query, std::max<std::int64_t>(0, offset - limit))},
              {"rel", "prev"},
-             {"type", kGeoJson}});
+             {"type", type}});
     // The document is written a feature at a time, each entry let go once it is written, so a
     // long page is never held as records, as a tree and as text at once. The text is the one
     // the whole tree would dump to.
-    std::string body = R"({"type":"FeatureCollection","numberMatched":)" + std::to_string(aantal) +
-                       R"(,"numberReturned":)" + std::to_string(pagina.items.size()) +
-                       R"(,"features":[)";
-    for (std::size_t i = 0; i < pagina.items.size(); ++i) {
-        if (i > 0) body += ',';
-        body += JsonTekst(
-            Feature(pagina.items[i], aanroep.Model().Huisnummers(), collectie, crs, Crs()));
-        pagina.items[i].verzoek.reset();
+    json kop = {{"type", "FeatureCollection"}, {"numberMatched", aantal},
+                {"numberReturned", gekozen.size()}, {"features", json::array()},
+                {"links", std::move(links)}};
+    if (keuze.formaat == TFormaat::JsonFg) MaakJsonFgCollectie(kop, opslagRd);
+    std::string body = JsonTekst(kop);
+    const std::string leeg = R"("features":[])";
+    const std::size_t plek = body.find(leeg);
+    if (plek == std::string::npos) throw std::logic_error("the items have no feature list");
+    std::string features;
+    for (std::size_t i = 0; i < gekozen.size(); ++i) {
+        if (i > 0) features += ',';
+        features += JsonTekst(ItemFeature(gekozen[i], keuze, aanroep.Model().Huisnummers(),
+                                          collectie, crs, Crs(), opslagRd));
+        gekozen[i].verzoek.reset();
     }
-    body += R"(],"links":)" + JsonTekst(links) + "}";
-    TOpenAntwoord antwoord{200, std::string(kGeoJson), std::move(body)};
+    body.insert(plek + leeg.size() - 1, features);
+    TOpenAntwoord antwoord{200, std::string(type), std::move(body)};
     // The time of writing changes every second while the features stay the same: the validator
     // is taken without it, and it goes in behind the type.
     antwoord.headers.emplace_back("ETag", Etag(antwoord.body));
-    const std::string_view type = R"({"type":"FeatureCollection",)";
-    if (!antwoord.body.starts_with(type)) throw std::logic_error("the items begin otherwise");
-    antwoord.body.insert(type.size(), R"("timeStamp":")" + Tijdstempel() + R"(",)");
-    antwoord.headers.emplace_back("Content-Crs", ContentCrs(crs));
+    const std::string_view begin = R"({"type":"FeatureCollection",)";
+    if (!antwoord.body.starts_with(begin)) throw std::logic_error("the items begin otherwise");
+    antwoord.body.insert(begin.size(), R"("timeStamp":")" + Tijdstempel() + R"(",)");
+    antwoord.headers.emplace_back(
+        "Content-Crs", ContentCrs(keuze.formaat == TFormaat::JsonFg ? PlaatsCrs(opslagRd) : crs));
+    antwoord.headers.emplace_back("Vary", "Accept");
     return antwoord;
 }
 

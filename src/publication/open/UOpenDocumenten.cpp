@@ -1,6 +1,7 @@
 #include "publication/open/UOpenDocumenten.h"
 
 #include "publication/open/UOpenAntwoord.h"
+#include "publication/open/UOpenFormaat.h"
 
 namespace zr::open {
 
@@ -53,6 +54,9 @@ json Conformance() {
                                "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/geojson",
                                "http://www.opengis.net/spec/ogcapi-features-1/1.0/conf/oas30",
                                "http://www.opengis.net/spec/ogcapi-features-2/1.0/conf/crs",
+                               "http://www.opengis.net/spec/ogcapi-features-3/1.0/conf/queryables",
+                               "http://www.opengis.net/spec/ogcapi-features-3/1.0/conf/"
+                               "queryables-query-parameters",
                            })}};
 }
 
@@ -79,10 +83,16 @@ json Collectie(std::string_view basis, const TCollectieOmvang& omvang) {
           {"temporal",
            {{"interval", json::array({interval})},
             {"trs", "http://www.opengis.net/def/uom/ISO-8601/0/Gregorian"}}}}},
-        {"links", json::array({Link(pad, "self", kJson, "Deze collectie"),
-                               Link(pad + "/items", "items", kGeoJson, "De bekendmakingen"),
-                               Link(Tekst(basis, "/feed"), "alternate", kAtom,
-                                    "Atom-feed van de laatste 14 dagen")})}};
+        {"links",
+         json::array(
+             {Link(pad, "self", kJson, "Deze collectie"),
+              Link(pad + "/items", "items", kGeoJson, "De bekendmakingen"),
+              Link(pad + "/items?f=jsonfg", "items", kJsonFg, "De bekendmakingen als JSON-FG"),
+              Link(pad + "/items?f=csv", "items", kCsv, "De bekendmakingen als CSV"),
+              Link(pad + "/queryables", "http://www.opengis.net/def/rel/ogc/1.0/queryables",
+                   kSchemaJson, "De eigenschappen om op te filteren"),
+              Link(Tekst(basis, "/feed"), "alternate", kAtom,
+                   "Atom-feed van de laatste 14 dagen")})}};
 }
 
 json Collecties(std::string_view basis, const TCollectieOmvang& omvang) {

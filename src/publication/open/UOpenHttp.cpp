@@ -1,5 +1,6 @@
 #include "publication/open/UOpenHttp.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/text/AsciiCase.h"
@@ -97,7 +98,17 @@ TOpenAntwoord Verstuur(const TOpenVerzoek& verzoek, TOpenAntwoord antwoord, int 
         return antwoord;
     }
     antwoord.headers.emplace_back("Cache-Control", "public, max-age=" + std::to_string(maxAge));
-    if (!verzoek.vary.empty()) antwoord.headers.emplace_back("Vary", verzoek.vary);
+    if (!verzoek.vary.empty()) {
+        // One Vary: the writer's own (Accept, where it chooses the format) and the forwarding's.
+        const auto eigen =
+            std::find_if(antwoord.headers.begin(), antwoord.headers.end(),
+                         [](const auto& veld) { return EqualsIgnoringCase(veld.first, "Vary"); });
+        if (eigen != antwoord.headers.end()) {
+            eigen->second += ", " + std::string(verzoek.vary);
+        } else {
+            antwoord.headers.emplace_back("Vary", verzoek.vary);
+        }
+    }
     std::string etag;
     if (const auto eigen = Veld(antwoord, "ETag")) {
         etag = *eigen;

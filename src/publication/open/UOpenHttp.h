@@ -30,7 +30,8 @@ TOpenAntwoord Preflight();
 
 // What every answer of the open view carries, whatever wrote it: API-Version; under /open/ the
 // CORS headers; for GET and HEAD below 500 `Cache-Control: public, max-age=<maxAge>`, an ETag
-// (the writer's own, or one over the body) and Vary, and 304 without a body when the request's
+// (the writer's own, or one over the body) and Vary (the writer's joined with the forwarding
+// headers), and 304 without a body when the request's
 // If-None-Match names that ETag; an answer of 500 and more `no-store`.
 TOpenAntwoord Verstuur(const TOpenVerzoek& verzoek, TOpenAntwoord antwoord, int maxAge);
 

@@ -37,6 +37,13 @@ std::optional<TLengteBreedte> Positie(const TObjPerceeladres& adres, std::string
     return TLengteBreedte{rond(positie->lon), rond(positie->lat)};
 }
 
+std::optional<std::array<double, 2>> OpgeslagenPunt(const TObjPerceeladres& adres) {
+    const auto x = Coordinaat(adres.FXCoordinaat);
+    const auto y = Coordinaat(adres.FYCoordinaat);
+    if (!x || !y) return std::nullopt;
+    return std::array<double, 2>{*x, *y};
+}
+
 std::vector<TItem> Groepeer(std::vector<std::unique_ptr<TObjPublicatieVerzoek>> verzoeken,
                             std::string_view categorieen, std::string_view stelsel,
                             const TRdWgs84& projectie) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ std::vector<TItem> Groepeer(std::vector<std::unique_ptr<TObjPublicatieVerzoek>> 
 // the system `stelsel` ("W" or "R"); empty without both coordinates.
 std::optional<TLengteBreedte> Positie(const TObjPerceeladres& adres, std::string_view stelsel,
                                       const TRdWgs84& projectie);
+
+// The location's coordinates as stored, converted by the publication rules (in the system the
+// settings name): x and y; empty without both.
+std::optional<std::array<double, 2>> OpgeslagenPunt(const TObjPerceeladres& adres);
 
 // Whether the item lies in the box; an item without coordinates lies in no box.
 bool InBox(const TItem& item, const TBbox& box, const TCrsProjectie& projectie);

@@ -7,10 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "publication/list/UPublicatieLijst.h"
@@ -266,6 +270,135 @@ TEST_P(OpenLijst, EveryPageIsItsSliceOfTheWholeSelection) {
         const bool verder = offset + pagina.limit < static_cast<long>(alle.size());
         EXPECT_EQ(rels, std::string("self collection ") + (verder ? "next " : "") +
                             (offset > 0 ? "prev " : ""));
+
+// One case of the SOAP list at its first place: what the items sort and filter it by, read from
+// the list's own elements.
+struct SoapZaak {
+    std::string id;
+    std::string module;
+    long long sleutel = 0;
+    std::string datum;  // the date of the first place's category, as the items' datum gives it
+    std::string fase;
+    std::string postcode;  // "?" for none, as the list writes it
+};
+
+std::string Element(const std::string& aanvraag, const std::string& naam) {
+    const std::regex element("<" + naam + ">([^<]*)</" + naam + ">");
+    std::smatch m;
+    return std::regex_search(aanvraag, m, element) ? m[1].str() : std::string();
+}
+
+std::vector<SoapZaak> SoapZaken(const std::string& van, const std::string& totMet) {
+    auto worker = MaakWorker();
+    const std::string xml = TLijstOperatie(*worker).Voer(van, totMet);
+    static const std::regex aanvraag("<Aanvraag>.*?</Aanvraag>");
+    std::vector<SoapZaak> zaken;
+    std::set<std::string> gezien;
+    for (auto m = std::sregex_iterator(xml.begin(), xml.end(), aanvraag);
+         m != std::sregex_iterator(); ++m) {
+        const std::string tekst = m->str();
+        SoapZaak zaak;
+        zaak.module = Element(tekst, "Module");
+        zaak.sleutel = std::stoll(Element(tekst, "Zaaknummer"));
+        zaak.id = zaak.module + "-" + std::to_string(zaak.sleutel);
+        if (!gezien.insert(zaak.id).second) continue;
+        const std::string categorie = Element(tekst, "Categorie");
+        const std::string ontvangst = Element(tekst, "Ontvangstdatum");
+        const std::string ontwerp = Element(tekst, "Ontwerpbesluitdatum");
+        const std::string besluit = Element(tekst, "Besluitdatum");
+        zaak.datum = categorie == "P" ? ontwerp : categorie == "V" ? besluit : ontvangst;
+        for (const std::string& anders : {ontvangst, ontwerp, besluit}) {
+            if (zaak.datum.empty()) zaak.datum = anders;
+        }
+        zaak.fase = Element(tekst, "IPMFase");
+        zaak.postcode = Element(tekst, "LokatiePostcode");
+        zaken.push_back(std::move(zaak));
+    }
+    return zaken;
+}
+
+std::vector<std::string> Ids(const json& items) {
+    std::vector<std::string> ids;
+    for (const json& feature : items["features"]) ids.push_back(feature["id"]);
+    return ids;
+}
+
+TEST_P(OpenLijst, SortbyAndFiltersFollowTheSoapList) {
+    const TestDatabase database(GetParam());
+    ASSERT_NO_FATAL_FAILURE(LaadDemo(database));
+    const TestHome home(database);
+    const std::string van = "2026-09-01", totMet = "2026-12-31";
+    const std::vector<SoapZaak> zaken = SoapZaken(van, totMet);
+    ASSERT_GT(zaken.size(), 20u);
+    const std::string periode = "limit=10000&datetime=" + van + "/" + totMet;
+
+    using Volgorde = std::function<bool(const SoapZaak&, const SoapZaak&)>;
+    const auto naSleutel = [](const SoapZaak& a, const SoapZaak& b) {
+        return std::tie(a.module, a.sleutel) < std::tie(b.module, b.sleutel);
+    };
+    const struct {
+        const char* sortby;
+        Volgorde voor;
+    } sorteringen[] = {
+        {"datum",
+         [&](const SoapZaak& a, const SoapZaak& b) {
+             return a.datum != b.datum ? a.datum < b.datum : naSleutel(a, b);
+         }},
+        {"-datum,-module",
+         [&](const SoapZaak& a, const SoapZaak& b) {
+             if (a.datum != b.datum) return a.datum > b.datum;
+             if (a.module != b.module) return a.module > b.module;
+             return a.sleutel < b.sleutel;
+         }},
+        {"module", naSleutel},
+    };
+    for (const auto& sortering : sorteringen) {
+        SCOPED_TRACE(sortering.sortby);
+        std::vector<SoapZaak> verwacht = zaken;
+        std::sort(verwacht.begin(), verwacht.end(), sortering.voor);
+        std::vector<std::string> ids;
+        for (const SoapZaak& zaak : verwacht) ids.push_back(zaak.id);
+        EXPECT_EQ(Ids(Items(periode + "&sortby=" + sortering.sortby)), ids);
+        // Page by page the same order, every case once, and numberMatched exact.
+        std::vector<std::string> paginas;
+        for (std::size_t offset = 0; offset < ids.size(); offset += 7) {
+            const json pagina =
+                Items("limit=7&offset=" + std::to_string(offset) + "&datetime=" + van + "/" +
+                      totMet + "&sortby=" + sortering.sortby);
+            EXPECT_EQ(pagina["numberMatched"], ids.size());
+            for (const std::string& id : Ids(pagina)) paginas.push_back(id);
+        }
+        EXPECT_EQ(paginas, ids);
+    }
+
+    // Each filter keeps the list's cases it names, in the list's order.
+    const SoapZaak& eerste = zaken.front();
+    std::string postcodeMetBlanco = eerste.postcode;
+    for (char& c : postcodeMetBlanco) c = static_cast<char>(std::tolower(c));
+    postcodeMetBlanco.insert(4, "%20");
+    const struct {
+        std::string query;
+        std::function<bool(const SoapZaak&)> houdt;
+    } filters[] = {
+        {"fase=" + std::regex_replace(eerste.fase, std::regex(" "), "%20"),
+         [&](const SoapZaak& z) { return z.fase == eerste.fase; }},
+        {"fase=vergunning%20VERLEEND",
+         [](const SoapZaak& z) { return z.fase == "vergunning verleend"; }},
+        {"postcode=" + postcodeMetBlanco,
+         [&](const SoapZaak& z) { return z.postcode == eerste.postcode; }},
+        {"module=W&fase=aanvraag%20ontvangen",
+         [](const SoapZaak& z) { return z.module == "W" && z.fase == "aanvraag ontvangen"; }},
+    };
+    for (const auto& filter : filters) {
+        SCOPED_TRACE(filter.query);
+        std::vector<std::string> ids;
+        for (const SoapZaak& zaak : zaken) {
+            if (filter.houdt(zaak)) ids.push_back(zaak.id);
+        }
+        EXPECT_FALSE(ids.empty());
+        const json items = Items(periode + "&" + filter.query);
+        EXPECT_EQ(Ids(items), ids);
+        EXPECT_EQ(items["numberMatched"], ids.size());
     }
 }
 

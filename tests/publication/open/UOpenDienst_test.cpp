@@ -172,7 +172,8 @@ TEST(OpenDienst, WhatReadsTheDatabase) {
         EXPECT_TRUE(TOpenDienst::LeestDatabase(pad)) << pad;
     }
     for (const char* pad :
-         {"/open/v1", "/open/v1/conformance", "/kaart/leaflet.css", "/soap/x", "/kaartje"}) {
+         {"/open/v1", "/open/v1/conformance", "/open/v1/collections/publicaties/queryables",
+          "/kaart/leaflet.css", "/soap/x", "/kaartje"}) {
         EXPECT_FALSE(TOpenDienst::LeestDatabase(pad)) << pad;
     }
     EXPECT_TRUE(TOpenDienst::IsOpenPad("/open/v1/conformance"));
