@@ -291,8 +291,10 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
     // The document is written a feature at a time, each entry let go once it is written, so a
     // long page is never held as records, as a tree and as text at once. The text is the one
     // the whole tree would dump to.
-    json kop = {{"type", "FeatureCollection"}, {"numberMatched", aantal},
-                {"numberReturned", gekozen.size()}, {"features", json::array()},
+    json kop = {{"type", "FeatureCollection"},
+                {"numberMatched", aantal},
+                {"numberReturned", gekozen.size()},
+                {"features", json::array()},
                 {"links", std::move(links)}};
     if (keuze.formaat == TFormaat::JsonFg) MaakJsonFgCollectie(kop, opslagRd);
     std::string body = JsonTekst(kop);

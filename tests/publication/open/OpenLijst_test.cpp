@@ -270,6 +270,8 @@ TEST_P(OpenLijst, EveryPageIsItsSliceOfTheWholeSelection) {
         const bool verder = offset + pagina.limit < static_cast<long>(alle.size());
         EXPECT_EQ(rels, std::string("self collection ") + (verder ? "next " : "") +
                             (offset > 0 ? "prev " : ""));
+    }
+}
 
 // One case of the SOAP list at its first place: what the items sort and filter it by, read from
 // the list's own elements.
