@@ -1,12 +1,11 @@
 #include "service/PublicAddress.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <iterator>
 
+#include "platform/text/AsciiCase.h"
+#include "platform/text/TrustedProxies.h"
 #include "platform/text/UriHost.h"
 
 namespace zr {
@@ -14,13 +13,6 @@ namespace zr {
 namespace {
 
 constexpr std::size_t kMaxPrefixLength = 256;
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -35,64 +27,14 @@ std::string_view FirstElement(std::string_view value) {
     return Trimmed(value.substr(0, value.find(',')));
 }
 
-std::optional<AddressRange> ParseAddress(std::string_view text) {
-    if (text.size() > INET6_ADDRSTRLEN) return std::nullopt;
-    const std::string address(text);
-    AddressRange range;
-    in_addr v4{};
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
-        range.bytes[10] = range.bytes[11] = 0xff;
-        std::memcpy(&range.bytes[12], &v4, 4);
-        return range;
-    }
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
-        std::memcpy(range.bytes.data(), &v6, 16);
-        return range;
-    }
-    return std::nullopt;
-}
-
-std::optional<AddressRange> ParseRange(std::string_view text) {
-    const auto slash = text.find('/');
-    auto range = ParseAddress(text.substr(0, slash));
-    if (!range) return std::nullopt;
-    if (slash == std::string_view::npos) return range;
-    const std::string_view bitsText = text.substr(slash + 1);
-    if (bitsText.empty() || bitsText.size() > 3 ||
-        !std::all_of(bitsText.begin(), bitsText.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        return std::nullopt;
-    }
-    const int bits = std::stoi(std::string(bitsText));
-    // An IPv4 network's length counts from the mapped address's IPv4 part; one written as IPv6
-    // (::ffff:127.0.0.0/104) counts from the first bit already.
-    const bool writtenAsIpv4 = text.substr(0, slash).find(':') == std::string_view::npos;
-    const int offset = writtenAsIpv4 ? 96 : 0;
-    if (bits > 128 - offset) return std::nullopt;
-    range->bits = bits + offset;
-    return range;
-}
-
-bool Contains(const AddressRange& range, const AddressRange& address) {
-    const int whole = range.bits / 8;
-    if (!std::equal(range.bytes.begin(), range.bytes.begin() + whole, address.bytes.begin())) {
-        return false;
-    }
-    const int rest = range.bits % 8;
-    if (rest == 0) return true;
-    const auto mask = static_cast<std::uint8_t>(0xff << (8 - rest));
-    return (range.bytes[whole] & mask) == (address.bytes[whole] & mask);
-}
-
 // A host as it may stand in a URL: name or address with an optional port, nothing else.
 bool IsHost(std::string_view host) {
     return !host.empty() && IsUriHost(host);
 }
 
 std::optional<std::string> Scheme(std::string_view proto) {
-    if (SameText(proto, "https")) return "https";
-    if (SameText(proto, "http")) return "http";
+    if (EqualsIgnoringCase(proto, "https")) return "https";
+    if (EqualsIgnoringCase(proto, "http")) return "http";
     return std::nullopt;
 }
 
@@ -113,87 +55,26 @@ std::optional<std::string> Prefix(std::string_view prefix) {
 }
 
 // The value of one parameter (proto, host) of the first element of a Forwarded header.
-std::string_view ForwardedParameter(std::string_view forwarded, std::string_view name) {
-    std::string_view element = FirstElement(forwarded);
-    while (!element.empty()) {
-        const auto semicolon = element.find(';');
-        const std::string_view pair = Trimmed(element.substr(0, semicolon));
-        const auto equals = pair.find('=');
-        if (equals != std::string_view::npos && SameText(Trimmed(pair.substr(0, equals)), name)) {
-            std::string_view value = Trimmed(pair.substr(equals + 1));
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
-            }
-            return value;
-        }
-        if (semicolon == std::string_view::npos) break;
-        element.remove_prefix(semicolon + 1);
-    }
-    return {};
+std::string_view FirstForwardedParameter(std::string_view forwarded, std::string_view name) {
+    return ForwardedParameter(FirstElement(forwarded), name);
 }
 
 std::string_view FirstHeader(const std::vector<std::pair<std::string, std::string>>& headers,
                              std::string_view name) {
     for (const auto& [key, value] : headers) {
-        if (SameText(key, name)) return value;
+        if (EqualsIgnoringCase(key, name)) return value;
     }
     return {};
-}
-
-// The address of one node of X-Forwarded-For or of a Forwarded "for": "192.0.2.7",
-// "192.0.2.7:4711", "[2001:db8::1]:4711" or "2001:db8::1", optionally quoted; nullopt for
-// "unknown", an obfuscated name and anything else.
-std::optional<std::string> NodeAddress(std::string_view node) {
-    node = Trimmed(node);
-    if (node.size() >= 2 && node.front() == '"' && node.back() == '"') {
-        node = node.substr(1, node.size() - 2);
-    }
-    if (!node.empty() && node.front() == '[') {
-        const auto close = node.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        node = node.substr(1, close - 1);
-    } else if (node.find(':') == node.rfind(':')) {
-        node = node.substr(0, node.find(':'));  // IPv4 with a port
-    }
-    const auto address = ParseAddress(node);
-    if (!address) return std::nullopt;
-    return std::string(node);
-}
-
-// Each element of every field `name`, in the order the proxies added them.
-std::vector<std::string_view> ListElements(
-    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
-    std::vector<std::string_view> elements;
-    for (const auto& [key, value] : headers) {
-        if (!SameText(key, name)) continue;
-        std::string_view rest = value;
-        while (true) {
-            const auto comma = rest.find(',');
-            elements.push_back(Trimmed(rest.substr(0, comma)));
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
-        }
-    }
-    return elements;
 }
 
 }  // namespace
 
 TPublicAddressRule::TPublicAddressRule(std::string_view trustedProxies,
                                        std::string_view publicUrl) {
-    std::string list(trustedProxies);
-    std::replace(list.begin(), list.end(), ',', ' ');
-    std::string_view rest = list;
-    while (!(rest = Trimmed(rest)).empty()) {
-        const std::string_view entry = rest.substr(0, rest.find_first_of(" \t"));
-        rest.remove_prefix(entry.size());
-        if (const auto range = ParseRange(entry)) {
-            trusted_.push_back(*range);
-        } else {
-            problems_.push_back("TrustedProxies: " + std::string(entry) +
-                                " is no address or network");
-        }
-    }
+    std::vector<std::string> unreadable;
+    trusted_ = TrustedProxyList(trustedProxies, &unreadable);
+    for (const std::string& entry : unreadable)
+        problems_.push_back("TrustedProxies: " + entry + " is no address or network");
 
     const std::string_view url = Trimmed(publicUrl);
     if (url.empty()) return;
@@ -217,31 +98,11 @@ TPublicAddressRule::TPublicAddressRule(std::string_view trustedProxies,
 std::string TPublicAddressRule::ClientAddress(
     std::string_view peerAddress,
     const std::vector<std::pair<std::string, std::string>>& headers) const {
-    if (!Trusts(peerAddress)) return {};
-    // Each proxy appends the address it was called from, so the list is read from its end: past
-    // the proxies trusted here, the first node is the client. What a client wrote into the
-    // header itself stands further left and is never reached.
-    std::vector<std::string> nodes;
-    const auto forwarded = ListElements(headers, "Forwarded");
-    if (!forwarded.empty()) {
-        for (const std::string_view element : forwarded)
-            nodes.emplace_back(ForwardedParameter(element, "for"));
-    } else {
-        for (const std::string_view element : ListElements(headers, "X-Forwarded-For"))
-            nodes.emplace_back(element);
-    }
-    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
-        const auto address = NodeAddress(*node);
-        if (!address) return {};
-        if (!Trusts(*address) || std::next(node) == nodes.rend()) return *address;
-    }
-    return {};
+    return trusted_.ForwardedClient(peerAddress, headers).value_or(std::string());
 }
 
 bool TPublicAddressRule::Trusts(std::string_view peerAddress) const {
-    const auto address = ParseAddress(peerAddress);
-    return address && std::any_of(trusted_.begin(), trusted_.end(),
-                                  [&](const AddressRange& r) { return Contains(r, *address); });
+    return trusted_.Trusts(peerAddress);
 }
 
 PublicAddress TPublicAddressRule::Resolve(
@@ -257,8 +118,8 @@ PublicAddress TPublicAddressRule::Resolve(
 
     const auto header = [&](std::string_view name) { return FirstHeader(headers, name); };
     const std::string_view forwarded = header("Forwarded");
-    std::string_view proto = ForwardedParameter(forwarded, "proto");
-    std::string_view forwardedHost = ForwardedParameter(forwarded, "host");
+    std::string_view proto = FirstForwardedParameter(forwarded, "proto");
+    std::string_view forwardedHost = FirstForwardedParameter(forwarded, "host");
     if (proto.empty()) proto = FirstElement(header("X-Forwarded-Proto"));
     if (forwardedHost.empty()) forwardedHost = FirstElement(header("X-Forwarded-Host"));
     if (const auto known = Scheme(proto)) scheme = *known;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/TrustedProxies.h"
+
 namespace zr {
 
 // Where clients reach the service: "https://www.example.nl" and a path prefix ("" or
@@ -15,12 +17,6 @@ namespace zr {
 struct PublicAddress {
     std::string origin;
     std::string prefix;
-};
-
-// One entry of TrustedProxies: an address, or a network in CIDR form.
-struct AddressRange {
-    std::array<std::uint8_t, 16> bytes{};  // IPv4 as IPv4-mapped IPv6
-    int bits = 128;
 };
 
 // How the address is found; from [KoltServer] TrustedProxies and PublicUrl.
@@ -49,13 +45,13 @@ class TPublicAddressRule {
     // The request headers Resolve reads from a trusted peer, as a Vary value: empty when the
     // address is fixed or no proxy is trusted, so that it depends on the URL alone.
     std::string_view ForwardingHeaders() const {
-        if (fixed_ || trusted_.empty()) return {};
+        if (fixed_ || trusted_.Empty()) return {};
         return "Forwarded, X-Forwarded-Proto, X-Forwarded-Host, X-Forwarded-Prefix";
     }
     const std::vector<std::string>& Problems() const { return problems_; }
 
   private:
-    std::vector<AddressRange> trusted_;
+    TrustedProxyList trusted_;
     std::optional<PublicAddress> fixed_;
     std::vector<std::string> problems_;
 };

@@ -3,8 +3,6 @@
 #include "platform/http/AsioDiagnostics.h"
 
 #include <atomic>
-#include <boost/asio/ip/address.hpp>
-#include <boost/asio/ip/network_v6.hpp>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -15,18 +13,18 @@
 #include <vector>
 
 #include "platform/http/RequestHandler.h"
+#include "platform/text/TrustedProxies.h"
 
 namespace zr::http {
 
 // The proxies of [KoltServer] TrustedProxies as the host reads them, to tell which client a
-// request came from before any library sees it: addresses and CIDR networks separated by commas
-// or blanks. Entries it cannot read are left out (the library names them at the start).
+// request came from before any library sees it; read by the rule the library reads them by.
+// Entries it cannot read are left out (the library names them at the start).
 class ProxyTrust {
   public:
     ProxyTrust() = default;
     explicit ProxyTrust(std::string_view trustedProxies);
 
-    bool Trusts(const boost::asio::ip::address& address) const;
     // The client a request came from: from a trusted peer, the last node of Forwarded's "for"
     // (else of X-Forwarded-For) that is no trusted proxy, or the first node when all are; in
     // every other case, a node that is no address among them, the peer itself.
@@ -34,7 +32,7 @@ class ProxyTrust {
                          const std::vector<HeaderField>& headers) const;
 
   private:
-    std::vector<boost::asio::ip::network_v6> trusted_;  // IPv4 as IPv4-mapped IPv6
+    TrustedProxyList trusted_;
 };
 
 // The proxy list in force, replaced whole when KOLT.INI is reloaded. Thread-safe.

@@ -63,6 +63,11 @@ TEST(ProxyTrust, TellsTheClientAProxyItTrustsForwardedAndTheConnectionsPeerOther
         EXPECT_EQ(trust.ClientOf(c.peer, c.headers), c.client);
     }
     EXPECT_EQ(ProxyTrust().ClientOf("10.0.0.1", {{"X-Forwarded-For", "198.51.100.1"}}), "10.0.0.1");
+    // A mapped network written in IPv6 notation counts its length from the first bit, as the
+    // library reads it; a client written mapped counts as the plain address.
+    EXPECT_EQ(ProxyTrust("::ffff:10.8.0.0/112")
+                  .ClientOf("10.8.1.2", {{"X-Forwarded-For", "::ffff:198.51.100.1"}}),
+              "198.51.100.1");
 }
 
 TEST(ClientSlots, HoldsAtMostItsBoundPerClientUntilAHoldGoes) {
