@@ -1,5 +1,6 @@
 #include "data/ConnectieSleutels.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -141,14 +142,14 @@ std::optional<SleutelFout> ControleerSleutels(const TWebService& service, TConne
         }
     }
     if (soort != nullptr && !soort->sslModes.empty() && !service.SslMode.empty()) {
-        bool geldig = false;
-        std::string modes;
-        for (const std::string_view mode : soort->sslModes) {
-            geldig = geldig || service.SslMode == mode;
-            if (!modes.empty()) modes += ", ";
-            modes += mode;
-        }
+        const bool geldig = std::find(soort->sslModes.begin(), soort->sslModes.end(),
+                                      service.SslMode) != soort->sslModes.end();
         if (!geldig) {
+            std::string modes;
+            for (const std::string_view mode : soort->sslModes) {
+                if (!modes.empty()) modes += ", ";
+                modes += mode;
+            }
             // A kind with a mode of its own asks for TLS, which no other mode may switch off.
             if (!soort->sslMode.empty()) {
                 modes += " (" + std::string(soort->driverTeksten[0]) + " requires TLS)";

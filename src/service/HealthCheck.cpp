@@ -101,11 +101,6 @@ THealthCheck::THealthCheck(Probe probe, Timing timing)
       timing_(timing),
       prober_([this](const std::stop_token& stop) { Probing(stop); }) {}
 
-THealthCheck::~THealthCheck() {
-    prober_.request_stop();
-    if (prober_.joinable()) prober_.join();
-}
-
 void THealthCheck::Probing(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     while (wanted_.wait(lock, stop, [this] { return running_; })) {

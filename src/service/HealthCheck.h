@@ -47,8 +47,9 @@ class THealthCheck {
     explicit THealthCheck(Probe probe) : THealthCheck(std::move(probe), Timing{}) {}
     THealthCheck(const THealthCheck&) = delete;
     THealthCheck& operator=(const THealthCheck&) = delete;
-    // Waits for a check still running (the probe's own time limits bound it).
-    ~THealthCheck();
+    // Waits for a check still running (the probe's own time limits bound it): the prober
+    // thread, the last member, stops and joins first.
+    ~THealthCheck() = default;
 
     // Thread-safe; never throws for the probe's failures. A probe slower than answerWithin
     // counts as a failure.

@@ -86,8 +86,6 @@ class TPublicatieAanroep {
     DateTime DatumVanaf() const { return datumVanaf_; }
     DateTime DatumTotMet() const { return datumTotMet_; }
     const THuisnummerRegel& Huisnummers() const { return huisnummers_; }
-    // For tests of the writers.
-    void ZetHuisnummers(THuisnummerRegel regel) { huisnummers_ = regel; }
 
   private:
     void Log(int level, std::string_view tekst) const;

@@ -263,7 +263,8 @@ TOpenAntwoord TOpenDienst::Items(const TOpenVerzoek& verzoek, std::string_view b
 
     const std::string collectie = std::string(basis) + "/collections/" + std::string(kCollectie);
     const std::string items = collectie + "/items";
-    const bool opslagRd = aanroep.Model().CoordinatenSysteem() != kStelselWgs84;
+    // The checks of the selection have read the installation's system already.
+    const bool opslagRd = aanroep.Model().Stelsel() != kStelselWgs84;
     if (keuze.formaat == TFormaat::Csv) {
         TOpenAntwoord antwoord{
             200, std::string(FormaatType(keuze.formaat)),
